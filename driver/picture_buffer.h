@@ -1,0 +1,30 @@
+// Pictures in memory: a row table over one zero-filled block. Row 0 is the
+// top row. 1 byte per pixel for palette indices; 4 bytes (blue, green, red,
+// alpha) for true colour; 2 or 3 bytes only in the writers' packed frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+struct PictureBuffer {
+  uint32_t BytesPerRow = 0;
+  uint32_t RowCount = 0;
+  uint8_t** Rows = nullptr;   // RowCount pointers into Block
+  uint8_t* Block = nullptr;   // owned; BytesPerRow x RowCount bytes
+};
+
+// Fills the buffer with zeroed rows. When the picture needs more memory than
+// the process has available, writes the memory report and ends the run.
+void AllocPicture(PictureBuffer& buffer, uint32_t bytesPerRow, uint32_t rowCount);
+void FreePicture(PictureBuffer& buffer);
+// Releases the destination, takes over the source's rows, empties the source.
+void MovePicture(PictureBuffer& destination, PictureBuffer& source);
+
+// Float arrays for the geometric transforms: false when they cannot be had.
+bool AllocFloats(float*& pointer, size_t count);
+void FreeFloats(float*& pointer, size_t count);
+
+// Memory available to the process (MemAvailable), or the test's value.
+uint64_t AvailableMemory();
+void SetAvailableMemoryForTest(std::optional<uint64_t> bytes);

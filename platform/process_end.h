@@ -1,0 +1,16 @@
+// Every way out of a program passes through here, so that the terminal, the
+// scratch directory and an unfinished output file are put right whatever
+// ends the run: a normal end, an error, or SIGINT / SIGTERM.
+#pragma once
+
+using EndHook = void (*)();
+
+// Hooks run last-registered first. They must be safe to run twice and, since
+// a signal may run them, use only async-signal-safe calls.
+void AtProcessEnd(EndHook hook);
+// Catches SIGINT and SIGTERM: runs the hooks and exits with 130 or 143.
+void InstallSignalHandlers();
+// Runs the hooks, flushes the standard streams and ends the process.
+[[noreturn]] void EndProcess(int exitCode);
+// Runs the hooks without ending the process (a normal return from main).
+void RunEndHooks();

@@ -1,0 +1,36 @@
+// Runs a program of ours as a child process with stdout and stderr captured
+// through pipes (so the console is in log mode), in a given directory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+  int ExitCode = -1;   // 128 + signal number when killed by a signal
+  std::string Out;
+  std::string Err;
+};
+
+ProgramResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& workingDirectory = std::filesystem::current_path(),
+                         const std::vector<std::string>& extraEnvironment = {});
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFileBytes(const std::filesystem::path& path);
+// Replaces every elapsed-time figure ("N seconds.", "N minutes, ") by "#".
+std::string MaskElapsed(const std::string& transcript);
