@@ -1,7 +1,16 @@
 // Progress on the console: the frame label, step percentages rewritten at
 // most every 500 ms, the status lines of created files, elapsed times and the
-// ESC check. Quiet mode is checked by the callers, not here, except where
-// noted.
+// ESC check.
+//
+// Quiet mode is checked here, not by the callers: SetFrameLabel only builds
+// the label (it writes nothing), and BeginStatusLine, ProgressStart,
+// ProgressUpdate, ProgressDone, OpenStatusLine, CloseStatusLine, WriteElapsed,
+// StatusWrite and StatusWriteLine write nothing when JobSettings.Quiet is set.
+// The few lines that show also in quiet mode (the " Saving " lines of the
+// still writers, the archive extraction lines) pass WhenQuiet::Shown to
+// BeginStatusLine, ProgressStart and ProgressDone and write their own words
+// with ConsoleWrite; ProgressUpdate never shows in quiet mode. PollEscape
+// always polls.
 #pragma once
 
 #include <cstdint>
@@ -13,25 +22,46 @@ extern std::string FrameNumberText;   // current output frame, 1-based
 extern std::string FrameTotalText;    // number of output frames
 extern std::string FrameLabel;
 extern bool LabelPending;
+extern int ProgressX;                 // where the current step's percentage stands
+extern int ProgressY;
+extern int16_t LastPercent;           // last percentage written for the current step
+extern uint32_t LastProgressTime;     // clock of the last percentage of any step
 
+inline constexpr int16_t kFirstStatusRow = 4;
 inline constexpr int kOutputWindowBottom = 24;
 inline constexpr uint32_t kProgressInterval = 500;  // ms between percentages
+// A percentage that would start beyond this column goes to a line of its own.
+inline constexpr int kLastProgressColumn = 70;
 
-// Milliseconds from a monotonic clock (a run across midnight keeps a true time).
+enum class WhenQuiet { Silent, Shown };
+
+// Milliseconds from a monotonic clock (a run across midnight keeps a true
+// time). The value wraps after 49 days: take differences, never compare.
 uint32_t ClockMs();
 // Tests fix the clock; a negative value gives the real clock back.
 void SetClockForTest(int64_t ms);
 
-void WriteElapsed(uint32_t ms);
+// "[m minutes, ]s seconds." for a time in milliseconds.
 std::string ElapsedText(uint32_t ms);
+void WriteElapsed(uint32_t ms);
+
+// A step's own words (" Scanning, "), written unless quiet.
+void StatusWrite(std::string_view text);
+void StatusWriteLine(std::string_view text = {});
 
 void SetFrameLabel();
-void BeginStatusLine();
-void ProgressStart();
+void BeginStatusLine(WhenQuiet whenQuiet = WhenQuiet::Silent);
+void ProgressStart(WhenQuiet whenQuiet = WhenQuiet::Silent);
+// row of rows done: the rounded percentage, when 500 ms have passed since the
+// last one any step wrote and it is new and below 100.
 void ProgressUpdate(uint32_t row, uint32_t rows);
-void ProgressDone();
+void ProgressDone(WhenQuiet whenQuiet = WhenQuiet::Silent);
+// Reads the pending keys; ESC ends the run with "Halted by <ESC> key.".
 void PollEscape();
+// The "Creating ..." line at StatusTop; the frame lines scroll below it.
 void OpenStatusLine(std::string_view openingText);
+// Replaces it by closingText + " time: " + the time since startTime, which
+// stays above all later output: StatusTop moves down one row.
 void CloseStatusLine(std::string_view closingText, uint32_t startTime);
-// Back to the start-of-run state (tests).
+// Back to the start-of-run state, with the real clock (tests).
 void ResetConsoleMessages();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@ struct InputBufferState {
   uint8_t* Block = nullptr;  // kInputBlockSize bytes, allocated by StartInputBuffer
   uint32_t Fill = 0;         // bytes valid in Block
   uint32_t Position = 0;     // next byte to take
+  uint64_t BlockStart = 0;   // file offset of Block[0]
   int File = -1;             // the current input file
   std::string Name;          // its path, for messages
 };
@@ -25,8 +27,8 @@ void ReleaseInputBuffer();
 // Opens a file as the current input file (closing any other) and empties the
 // block. False with errno set when it cannot be opened.
 bool OpenInputFile(std::string_view path);
-// Opens or ends the run through ExitHandler.
-void OpenInputFileOrFail(std::string_view path);
+// Opens or ends the run through ExitHandler, which names the caller's line.
+void OpenInputFileOrFail(std::string_view path, std::source_location where = std::source_location::current());
 void CloseInputFile();
 
 // Copies the next `count` bytes of the input file to `destination`, across as

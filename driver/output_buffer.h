@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 #include <string_view>
 
 inline constexpr uint32_t kOutputBlockSize = 65534;
@@ -13,7 +14,7 @@ void ReleaseOutputBuffer();
 
 // Creates the output file (under a temporary name until CloseOutputFile) or
 // ends the run through ExitHandler.
-void OpenOutputFile(std::string_view path);
+void OpenOutputFile(std::string_view path, std::source_location where = std::source_location::current());
 // Flushes, then renames the file into place.
 void CloseOutputFile();
 

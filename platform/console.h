@@ -7,7 +7,9 @@
 //    current line and writes it once, when the line ends or the cursor leaves
 //    its row, with its final content. Clearing writes nothing and no key is
 //    ever pending.
-// Coordinates are 1-based screen columns and rows.
+// Coordinates are 1-based screen columns and rows. The terminal back end wraps
+// at column 80; the log back end keeps a line whole, so its column can pass 80.
+// Control characters in text are shown as "?" (a line end ends the line).
 #pragma once
 
 #include <cstdio>
@@ -24,7 +26,8 @@ inline constexpr int kEscapeKey = 27;
 void ConsoleStart();
 // Log back end writing to the given streams (tests).
 void ConsoleStartLog(std::FILE* out, std::FILE* err);
-// Commits the pending line and gives the terminal its settings back.
+// Commits the pending line and gives the terminal its settings back; the
+// console is then the log back end on stdout, as before any start.
 void ConsoleStop();
 
 ConsoleMode CurrentConsoleMode();
@@ -44,10 +47,13 @@ void ConsoleClearWindow();
 void ConsoleClearScreen();
 
 bool ConsoleKeyPressed();
-// Waits for a key and returns its code.
+// Waits for a key and returns its code. Keys that send a sequence (arrows,
+// function keys) give 0; so does the log back end, and a terminal whose input
+// has ended, without waiting.
 int ConsoleReadKey();
 
 // Reports that end a run go to standard error: the pending line is committed
-// and stdout flushed first, so the order stays right on a terminal.
+// and stdout flushed first, so the order stays right on a terminal. The text
+// is written as it stands, line ends included.
 void ConsoleWriteError(std::string_view text);
 void ConsoleFlush();

@@ -6,9 +6,14 @@
 #include <string>
 #include <string_view>
 
-// Makes the directory (once) and registers its removal at process end.
-void CreateScratchDirectory();
-// Full path of a scratch file, e.g. ScratchPath("frame1.anm").
+// Makes the directory (once; again after RemoveScratchDirectory) and
+// registers its removal at process end. False with errno set on failure.
+bool CreateScratchDirectory();
+// Full path of a scratch file, e.g. ScratchPath("frame1.anm"); `name` is a
+// plain file name. Makes the directory when there is none yet; empty when it
+// cannot be made, so that opening the result fails.
 std::string ScratchPath(std::string_view name);
+// Empty while there is no directory.
 const std::string& ScratchDirectory();
+// Removes every file in the directory, then the directory.
 void RemoveScratchDirectory();

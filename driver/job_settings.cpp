@@ -1,0 +1,3 @@
+#include "driver/job_settings.h"
+
+JobSettingsRecord JobSettings;

@@ -1,0 +1,72 @@
+#include "platform/process_end.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// A handful of modules register one hook each (console, scratch directory,
+// output file); a fixed table keeps the signal path free of allocation.
+constexpr int kMaxEndHooks = 16;
+
+struct EndHookSlot {
+  EndHook Hook = nullptr;
+  volatile sig_atomic_t HasRun = 0;
+};
+
+EndHookSlot gEndHooks[kMaxEndHooks];
+volatile sig_atomic_t gEndHookCount = 0;
+
+constexpr int kExitOnInterrupt = 130;  // 128 + SIGINT
+constexpr int kExitOnTerminate = 143;  // 128 + SIGTERM
+
+void OnEndSignal(int signal) {
+  RunEndHooks();
+  _exit(signal == SIGINT ? kExitOnInterrupt : kExitOnTerminate);
+}
+
+}  // namespace
+
+void AtProcessEnd(EndHook hook) {
+  for (int i = 0; i < gEndHookCount; ++i) {
+    if (gEndHooks[i].Hook == hook) return;
+  }
+  if (gEndHookCount == kMaxEndHooks) {
+    std::fputs("Too many end-of-process hooks.\n", stderr);
+    std::abort();
+  }
+  gEndHooks[gEndHookCount].Hook = hook;
+  gEndHooks[gEndHookCount].HasRun = 0;
+  gEndHookCount = gEndHookCount + 1;
+}
+
+void RunEndHooks() {
+  for (int i = gEndHookCount - 1; i >= 0; --i) {
+    // Marked before the call, so a signal arriving during a hook does not
+    // run it a second time.
+    if (gEndHooks[i].HasRun) continue;
+    gEndHooks[i].HasRun = 1;
+    gEndHooks[i].Hook();
+  }
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  // One ending at a time: the other signal waits until this one has exited.
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void EndProcess(int exitCode) {
+  RunEndHooks();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // exit, not _exit: static destructors and the sanitizers' leak check run.
+  std::exit(exitCode);
+}

@@ -1,0 +1,131 @@
+#include "platform/scratch.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/process_end.h"
+
+namespace {
+
+// Everything the end hook reads is in plain arrays, so that it can run from
+// a signal handler: the directory's path and the names handed out in it.
+constexpr int kMaxScratchNames = 64;
+
+char gDirectoryPath[PATH_MAX];
+char gScratchNames[kMaxScratchNames][NAME_MAX + 1];
+volatile sig_atomic_t gScratchNameCount = 0;
+std::string gScratchDirectory;
+bool gHookRegistered = false;
+
+// The kernel's directory record for getdents64, which (unlike readdir) is a
+// plain system call and so safe in a signal handler.
+struct LinuxDirent64 {
+  uint64_t Inode;
+  int64_t Offset;
+  unsigned short RecordLength;
+  unsigned char Type;
+  char Name[1];
+};
+
+// Unlinks whatever is left: names beyond the table, or files another module
+// made in the directory by other means.
+void UnlinkEverything(int directoryFd) {
+  alignas(LinuxDirent64) static char buffer[4096];
+  lseek(directoryFd, 0, SEEK_SET);
+  for (;;) {
+    long count = syscall(SYS_getdents64, directoryFd, buffer, sizeof buffer);
+    if (count <= 0) return;
+    for (long at = 0; at < count;) {
+      const LinuxDirent64* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+      const char* name = entry->Name;
+      bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+      if (!dots) unlinkat(directoryFd, name, 0);
+      at += entry->RecordLength;
+    }
+  }
+}
+
+void RemoveScratchFiles() {
+  if (gDirectoryPath[0] == '\0') return;
+  int directoryFd = open(gDirectoryPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directoryFd >= 0) {
+    for (int i = 0; i < gScratchNameCount; ++i) unlinkat(directoryFd, gScratchNames[i], 0);
+    if (rmdir(gDirectoryPath) != 0 && errno == ENOTEMPTY) {
+      UnlinkEverything(directoryFd);
+      rmdir(gDirectoryPath);
+    }
+    close(directoryFd);
+  }
+  gScratchNameCount = 0;
+  gDirectoryPath[0] = '\0';
+}
+
+void RecordScratchName(std::string_view name) {
+  if (name.empty() || name.size() > NAME_MAX || name.find('/') != std::string_view::npos) return;
+  for (int i = 0; i < gScratchNameCount; ++i) {
+    if (name == gScratchNames[i]) return;
+  }
+  if (gScratchNameCount == kMaxScratchNames) return;  // the sweep at the end still finds it
+  std::memcpy(gScratchNames[gScratchNameCount], name.data(), name.size());
+  gScratchNames[gScratchNameCount][name.size()] = '\0';
+  gScratchNameCount = gScratchNameCount + 1;  // only after the name is complete
+}
+
+}  // namespace
+
+bool CreateScratchDirectory() {
+  if (!gScratchDirectory.empty()) return true;
+  if (!gHookRegistered) {
+    AtProcessEnd(RemoveScratchFiles);
+    gHookRegistered = true;
+  }
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = (base != nullptr && base[0] != '\0') ? base : "/tmp";
+  while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
+  if (pattern.back() != '/') pattern += '/';
+  pattern += "qor-XXXXXX";
+  if (pattern.size() >= sizeof gDirectoryPath) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  // Signals wait until the hook can see the new directory.
+  sigset_t endSignals;
+  sigset_t previous;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGINT);
+  sigaddset(&endSignals, SIGTERM);
+  sigprocmask(SIG_BLOCK, &endSignals, &previous);
+  bool made = mkdtemp(pattern.data()) != nullptr;
+  int error = errno;
+  if (made) std::memcpy(gDirectoryPath, pattern.c_str(), pattern.size() + 1);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (!made) {
+    errno = error;
+    return false;
+  }
+  gScratchDirectory = pattern;
+  return true;
+}
+
+std::string ScratchPath(std::string_view name) {
+  if (gScratchDirectory.empty() && !CreateScratchDirectory()) return {};
+  RecordScratchName(name);
+  return gScratchDirectory + "/" + std::string(name);
+}
+
+const std::string& ScratchDirectory() {
+  return gScratchDirectory;
+}
+
+void RemoveScratchDirectory() {
+  RemoveScratchFiles();
+  gScratchDirectory.clear();
+}
