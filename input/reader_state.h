@@ -18,3 +18,8 @@ extern std::array<std::array<uint8_t, 4>, 256> InputPalette;
 extern bool PictureIsColourMapped;
 extern int32_t LastPictureWidth;
 extern int32_t LastPictureHeight;
+
+// False while the picture being composed may hold pixels that are not opaque,
+// so shifting and rotation weigh colours by alpha. The composition sets it for
+// each layer; a reader of 32-bit pictures clears it.
+extern bool OpaquePicture;

@@ -1,0 +1,396 @@
+#include "input/targa_reader.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/console_messages.h"
+#include "driver/fatal_error.h"
+#include "driver/input_buffer.h"
+#include "driver/job_settings.h"
+#include "input/reader_state.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = 18;
+constexpr uint8_t kColourMapPresent = 1;   // colour map type that means "a map follows"
+constexpr uint8_t kMapEntryBits = 24;      // the only colour map entry size read
+constexpr size_t kMapEntryBytes = 3;       // blue, green, red
+constexpr uint8_t kTopRowFirst = 0x20;     // descriptor bit 5: the first stored row is the top row
+constexpr uint8_t kRunPacket = 0x80;       // packet header bit 7: one pixel repeated
+constexpr uint8_t kPacketCountMask = 0x7F; // packet header: pixel count - 1
+constexpr int kPacketMaxPixels = 128;
+constexpr uint16_t kDefaultWidth = 320;    // a header with width and height 0
+constexpr uint16_t kDefaultHeight = 200;
+
+enum TargaImageType : uint8_t {
+  kImageColourMapped = 1,
+  kImageTrueColour = 2,
+  kImageGrey = 3,
+  kImageRunColourMapped = 9,
+  kImageRunTrueColour = 10,
+  kImageRunGrey = 11,
+};
+
+// The fixed header at offset 0, little-endian.
+struct TargaHeader {
+  uint8_t IdLength = 0;         // bytes of the image ID field after the header
+  uint8_t ColourMapType = 0;
+  uint8_t ImageType = 0;
+  uint16_t FirstMapIndex = 0;   // palette index of the first stored map entry
+  uint16_t MapLength = 0;       // map entries stored
+  uint8_t MapEntryBits = 0;     // bits per map entry
+  uint16_t Width = 0;           // pixels
+  uint16_t Height = 0;          // rows
+  uint8_t PixelDepth = 0;       // bits per stored pixel
+  uint8_t Descriptor = 0;
+};
+
+// What one stored pixel becomes in the picture.
+enum class StoredForm {
+  kIndex,    // 1 byte copied: a palette index (or an undefined 8-bit true-colour pixel)
+  kGrey,     // 1 byte g -> g, g, g, 255
+  kWord15,   // 16-bit word, 5 bits per channel, bit 15 ignored -> 4 bytes
+  kBgr,      // blue, green, red -> blue, green, red, 255
+  kBgra,     // 4 bytes copied as stored
+  kBgraRun,  // 4 bytes as stored, but alpha 0 makes the whole pixel 0
+};
+
+// Bytes one pixel of a form takes in the file and in the picture.
+struct FormSizes {
+  uint32_t Stored;
+  uint32_t Target;
+};
+
+FormSizes SizesOf(StoredForm form) {
+  switch (form) {
+    case StoredForm::kIndex:   return {1, 1};
+    case StoredForm::kGrey:    return {1, 4};
+    case StoredForm::kWord15:  return {2, 4};
+    case StoredForm::kBgr:     return {3, 4};
+    case StoredForm::kBgra:    return {4, 4};
+    case StoredForm::kBgraRun: return {4, 4};
+  }
+  return {1, 1};
+}
+
+uint16_t Word(const uint8_t* bytes) {
+  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+TargaHeader ParseHeader(const uint8_t* bytes) {
+  TargaHeader header;
+  header.IdLength = bytes[0];
+  header.ColourMapType = bytes[1];
+  header.ImageType = bytes[2];
+  header.FirstMapIndex = Word(bytes + 3);
+  header.MapLength = Word(bytes + 5);
+  header.MapEntryBits = bytes[7];
+  // Offsets 8 and 10 hold the picture's origin, which placement ignores.
+  header.Width = Word(bytes + 12);
+  header.Height = Word(bytes + 14);
+  header.PixelDepth = bytes[16];
+  header.Descriptor = bytes[17];
+  return header;
+}
+
+TargaHeader ReadHeader() {
+  std::array<uint8_t, kHeaderSize> bytes{};
+  ReadBuffered(bytes.data(), bytes.size());
+  return ParseHeader(bytes.data());
+}
+
+// Copies up to `count` bytes of the input file; fewer only where the file
+// ends. Served straight from the block when it holds them all.
+size_t TakeBytes(uint8_t* destination, size_t count) {
+  if (InputBuffer.Fill - InputBuffer.Position >= count) {
+    std::memcpy(destination, InputBuffer.Block + InputBuffer.Position, count);
+    InputBuffer.Position += static_cast<uint32_t>(count);
+    return count;
+  }
+  return ReadBufferedUpTo(destination, count);
+}
+
+// Converts `count` stored pixels into picture pixels, one row or packet at a time.
+void ConvertPixels(StoredForm form, const uint8_t* stored, uint32_t count, uint8_t* target) {
+  switch (form) {
+    case StoredForm::kIndex:
+      std::memcpy(target, stored, count);
+      break;
+    case StoredForm::kGrey:
+      for (uint32_t i = 0; i < count; ++i, target += 4) {
+        target[0] = target[1] = target[2] = stored[i];
+        target[3] = 255;
+      }
+      break;
+    case StoredForm::kWord15:
+      // Each 5-bit channel v becomes 8v; bit 15 carries nothing.
+      for (uint32_t i = 0; i < count; ++i, stored += 2, target += 4) {
+        const uint16_t v = Word(stored);
+        target[0] = static_cast<uint8_t>((v & 31) << 3);
+        target[1] = static_cast<uint8_t>(((v >> 5) & 31) << 3);
+        target[2] = static_cast<uint8_t>(((v >> 10) & 31) << 3);
+        target[3] = 255;
+      }
+      break;
+    case StoredForm::kBgr:
+      for (uint32_t i = 0; i < count; ++i, stored += 3, target += 4) {
+        target[0] = stored[0];
+        target[1] = stored[1];
+        target[2] = stored[2];
+        target[3] = 255;
+      }
+      break;
+    case StoredForm::kBgra:
+      std::memcpy(target, stored, size_t{count} * 4);
+      break;
+    case StoredForm::kBgraRun:
+      // Run-length files mark empty pixels by alpha 0 alone: their colour is dropped.
+      std::memcpy(target, stored, size_t{count} * 4);
+      for (uint32_t i = 0; i < count; ++i, target += 4) {
+        if (target[3] == 0) std::memset(target, 0, 4);
+      }
+      break;
+  }
+}
+
+// The form of the uncompressed types: grey files are read one byte per pixel
+// whatever the depth says; an 8-bit true-colour file is copied unconverted.
+StoredForm UncompressedForm(const TargaHeader& header) {
+  if (header.ImageType == kImageGrey) return StoredForm::kGrey;
+  switch (header.PixelDepth) {
+    case 16: return StoredForm::kWord15;
+    case 24: return StoredForm::kBgr;
+    case 32: return StoredForm::kBgra;
+    default: return StoredForm::kIndex;
+  }
+}
+
+// The form of the run-length types follows the depth; 8-bit pixels are grey
+// levels except in colour-mapped files.
+StoredForm RunLengthForm(const TargaHeader& header) {
+  switch (header.PixelDepth) {
+    case 16: return StoredForm::kWord15;
+    case 24: return StoredForm::kBgr;
+    case 32: return StoredForm::kBgraRun;
+    default:
+      return header.ImageType == kImageRunColourMapped ? StoredForm::kIndex : StoredForm::kGrey;
+  }
+}
+
+bool IsColourMapped(uint8_t imageType) {
+  return imageType == kImageColourMapped || imageType == kImageRunColourMapped;
+}
+
+bool IsRunLength(uint8_t imageType) {
+  return imageType == kImageRunColourMapped || imageType == kImageRunTrueColour ||
+         imageType == kImageRunGrey;
+}
+
+void CheckHeader(const std::string& fileName, const TargaHeader& header) {
+  switch (header.ImageType) {
+    case kImageColourMapped:
+    case kImageTrueColour:
+    case kImageGrey:
+    case kImageRunColourMapped:
+    case kImageRunTrueColour:
+    case kImageRunGrey:
+      break;
+    default:
+      FatalError(fileName + " is a type " + std::to_string(header.ImageType) + " file.");
+  }
+  const uint8_t depth = header.PixelDepth;
+  const bool knownDepth = depth == 32 || depth == 24 || depth == 16 || depth == 8;
+  // Palette indices are single bytes: a colour-mapped file of another depth
+  // has no reading.
+  if (!knownDepth || (IsColourMapped(header.ImageType) && depth != 8)) {
+    FatalError(fileName + " is not a Targa-32, -24, or -16 file.");
+  }
+  if (header.ColourMapType == kColourMapPresent && header.MapEntryBits != kMapEntryBits) {
+    FatalError("Color map entry length = " + std::to_string(header.MapEntryBits) + ".");
+  }
+}
+
+// Stores the colour map in InputPalette. Entries at index 256 or above have
+// no place there but are consumed, so the pixels that follow are found.
+void ReadColourMap(const TargaHeader& header) {
+  std::vector<uint8_t> map(size_t{header.MapLength} * kMapEntryBytes);
+  ReadBuffered(map.data(), map.size());
+  for (uint32_t entry = 0; entry < header.MapLength; ++entry) {
+    const uint32_t index = uint32_t{header.FirstMapIndex} + entry;
+    if (index >= InputPalette.size()) break;
+    const uint8_t* colour = map.data() + size_t{entry} * kMapEntryBytes;
+    InputPalette[index] = {colour[0], colour[1], colour[2], 255};
+  }
+}
+
+// One read of the pixel data: where rows go and how pixels are stored.
+struct PixelReader {
+  uint32_t Width = 0;
+  uint32_t Height = 0;
+  bool TopRowFirst = false;
+  StoredForm Form = StoredForm::kIndex;
+  uint32_t StoredBytes = 0;     // per stored pixel, by the file's depth
+  uint32_t TargetBytes = 0;     // per picture pixel
+  bool EndOfData = false;       // the file ended; everything after stays zero
+};
+
+uint8_t* TargetRow(const PixelReader& reader, PictureBuffer& buffer, uint32_t storedRow) {
+  const uint32_t row = reader.TopRowFirst ? storedRow : reader.Height - 1 - storedRow;
+  return buffer.Rows[row];
+}
+
+void ReportRow(uint32_t storedRow, uint32_t height) {
+  if (!JobSettings.Quiet) ProgressUpdate(storedRow, height);
+}
+
+// Image types 1, 2 and 3: every row is width stored pixels.
+void ReadUncompressedRows(PixelReader& reader, PictureBuffer& buffer) {
+  const size_t storedRowBytes = size_t{reader.Width} * reader.StoredBytes;
+  const FormSizes sizes = SizesOf(reader.Form);
+  std::vector<uint8_t> rowBuffer(storedRowBytes);
+  for (uint32_t k = 0; k < reader.Height; ++k) {
+    // Rows past the end of the file stay zero (black, transparent).
+    if (!reader.EndOfData) {
+      const size_t got = TakeBytes(rowBuffer.data(), storedRowBytes);
+      if (got < storedRowBytes) reader.EndOfData = true;
+      // Only whole pixels are converted; the rest of the row stays zero.
+      uint32_t pixels = static_cast<uint32_t>(got / sizes.Stored);
+      if (pixels > reader.Width) pixels = reader.Width;
+      ConvertPixels(reader.Form, rowBuffer.data(), pixels, TargetRow(reader, buffer, k));
+    }
+    ReportRow(k, reader.Height);
+  }
+}
+
+// Run-length state: one packet's converted pixels, and how many of them are
+// still to be placed because the packet ran past the end of a row.
+struct PacketStage {
+  std::array<uint8_t, kPacketMaxPixels * 4> Pixels{};
+  int16_t LeftOver = 0;
+  uint16_t LeftOverStart = 0;
+};
+
+// Reads one packet into the stage; returns its pixel count (fewer where the
+// file ends inside it).
+uint32_t ReadPacket(PixelReader& reader, PacketStage& stage, uint8_t* storedPixels) {
+  uint8_t packetHeader = 0;
+  if (TakeBytes(&packetHeader, 1) < 1) {
+    reader.EndOfData = true;
+    return 0;
+  }
+  uint32_t count = (packetHeader & kPacketCountMask) + 1u;
+  if (packetHeader & kRunPacket) {
+    if (TakeBytes(storedPixels, reader.StoredBytes) < reader.StoredBytes) {
+      reader.EndOfData = true;
+      return 0;
+    }
+    ConvertPixels(reader.Form, storedPixels, 1, stage.Pixels.data());
+    for (uint32_t i = 1; i < count; ++i) {
+      std::memcpy(stage.Pixels.data() + size_t{i} * reader.TargetBytes, stage.Pixels.data(),
+                  reader.TargetBytes);
+    }
+    return count;
+  }
+  const size_t wanted = size_t{count} * reader.StoredBytes;
+  const size_t got = TakeBytes(storedPixels, wanted);
+  if (got < wanted) {
+    reader.EndOfData = true;
+    count = static_cast<uint32_t>(got / reader.StoredBytes);
+  }
+  ConvertPixels(reader.Form, storedPixels, count, stage.Pixels.data());
+  return count;
+}
+
+// Image types 9, 10 and 11: packets of up to 128 pixels, which run on into
+// the following rows when a row ends inside them.
+void ReadRunLengthRows(PixelReader& reader, PictureBuffer& buffer) {
+  PacketStage stage;
+  std::vector<uint8_t> storedPixels(size_t{kPacketMaxPixels} * reader.StoredBytes);
+  const uint32_t pixelBytes = reader.TargetBytes;
+  for (uint32_t k = 0; k < reader.Height; ++k) {
+    uint8_t* row = TargetRow(reader, buffer, k);
+    const uint8_t* leftOver = stage.Pixels.data() + size_t{stage.LeftOverStart} * pixelBytes;
+    if (static_cast<uint32_t>(stage.LeftOver) > reader.Width) {
+      // The packet covers this whole row and more.
+      std::memcpy(row, leftOver, size_t{reader.Width} * pixelBytes);
+      stage.LeftOver = static_cast<int16_t>(stage.LeftOver - reader.Width);
+      stage.LeftOverStart = static_cast<uint16_t>(stage.LeftOverStart + reader.Width);
+      ReportRow(k, reader.Height);
+      continue;
+    }
+    uint32_t fill = static_cast<uint32_t>(stage.LeftOver);
+    std::memcpy(row, leftOver, size_t{fill} * pixelBytes);
+    stage.LeftOver = 0;
+    // Once the file has ended the rest of the row stays zero.
+    while (fill < reader.Width && !reader.EndOfData) {
+      const uint32_t count = ReadPacket(reader, stage, storedPixels.data());
+      const uint32_t placed = fill + count < reader.Width ? count : reader.Width - fill;
+      std::memcpy(row + size_t{fill} * pixelBytes, stage.Pixels.data(), size_t{placed} * pixelBytes);
+      if (placed < count) {
+        stage.LeftOver = static_cast<int16_t>(count - placed);
+        stage.LeftOverStart = static_cast<uint16_t>(placed);
+      }
+      fill += placed;
+    }
+    ReportRow(k, reader.Height);
+  }
+}
+
+}  // namespace
+
+void ReadTarga(const std::string& fileName, PictureBuffer& buffer, int16_t& pixelLayout) {
+  const TargaHeader header = ReadHeader();
+  CheckHeader(fileName, header);
+  SkipBuffered(header.IdLength);
+  if (header.PixelDepth == 32) OpaquePicture = false;
+  if (header.ColourMapType == kColourMapPresent) ReadColourMap(header);
+
+  uint16_t width = header.Width;
+  uint16_t height = header.Height;
+  if (width == 0 && height == 0) {
+    width = kDefaultWidth;
+    height = kDefaultHeight;
+  }
+  // One of the two 0 leaves a picture without pixels, which nothing after
+  // the reader can work on.
+  if (width == 0 || height == 0) FatalError(fileName + " has a width or height of 0.");
+
+  PixelReader reader;
+  reader.Width = width;
+  reader.Height = height;
+  reader.TopRowFirst = (header.Descriptor & kTopRowFirst) != 0;
+  reader.StoredBytes = header.PixelDepth / 8u;
+  const bool runLength = IsRunLength(header.ImageType);
+  reader.Form = runLength ? RunLengthForm(header) : UncompressedForm(header);
+
+  if (IsColourMapped(header.ImageType)) {
+    AllocPicture(buffer, width, height);
+    PictureIsColourMapped = true;
+    pixelLayout = kLayoutIndexed;
+  } else {
+    AllocPicture(buffer, 4u * width, height);
+    PictureIsColourMapped = false;
+    pixelLayout = kLayoutBgra;
+  }
+  reader.TargetBytes = SizesOf(reader.Form).Target;
+
+  if (runLength) {
+    ReadRunLengthRows(reader, buffer);
+  } else {
+    ReadUncompressedRows(reader, buffer);
+  }
+  LastPictureWidth = width;
+  LastPictureHeight = height;
+}
+
+void ReadTargaSize(const std::string& /*fileName*/) {
+  const TargaHeader header = ReadHeader();
+  LastPictureWidth = header.Width;
+  LastPictureHeight = header.Height;
+  if (header.Width == 0 && header.Height == 0) {
+    LastPictureWidth = kDefaultWidth;
+    LastPictureHeight = kDefaultHeight;
+  }
+}
