@@ -1,0 +1,122 @@
+// The flic chunk encoders on 640 x 480 frame pairs: a whole picture, and
+// deltas where a block moves over a dithered background.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "output/flic/chunk_encoders.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 640;
+constexpr uint32_t kHeight = 480;
+
+struct Frame {
+  Frame(uint32_t bytesPerPixel) : BytesPerRow(kWidth * bytesPerPixel), Bytes(BytesPerRow * kHeight) {
+    for (uint32_t y = 0; y < kHeight; ++y) Rows.push_back(Bytes.data() + y * BytesPerRow);
+    Picture.BytesPerRow = BytesPerRow;
+    Picture.RowCount = kHeight;
+    Picture.Rows = Rows.data();
+  }
+  uint32_t BytesPerRow;
+  std::vector<uint8_t> Bytes;
+  std::vector<uint8_t*> Rows;
+  PictureBuffer Picture;
+};
+
+// A gradient with light dithering noise, as mapped frames look.
+void PaintBackground(Frame& frame, std::mt19937& random) {
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < frame.BytesPerRow; ++x) {
+      const uint32_t noise = random() % 8 == 0 ? 1 : 0;
+      frame.Rows[y][x] = static_cast<uint8_t>((x / 12 + y / 8 + noise) & 0xFF);
+    }
+  }
+}
+
+// The next frame: a 160 x 120 block moved by a few pixels, flicker elsewhere.
+void PaintNext(const Frame& previous, Frame& next, uint32_t bytesPerPixel, std::mt19937& random) {
+  next.Bytes = previous.Bytes;
+  for (uint32_t y = 180; y < 300; ++y) {
+    for (uint32_t x = 240 * bytesPerPixel; x < 400 * bytesPerPixel; ++x) next.Rows[y + 4][x + 6] = static_cast<uint8_t>(x);
+  }
+  for (int i = 0; i < 3000; ++i) next.Bytes[random() % next.Bytes.size()] ^= 1;
+}
+
+struct Pair {
+  explicit Pair(uint32_t bytesPerPixel) : Previous(bytesPerPixel), Current(bytesPerPixel) {
+    std::mt19937 random(42);
+    PaintBackground(Previous, random);
+    PaintNext(Previous, Current, bytesPerPixel, random);
+  }
+  Frame Previous;
+  Frame Current;
+};
+
+struct Tools {
+  explicit Tools(uint32_t bytesPerRow) {
+    StartLineBuffer(Line, bytesPerRow);
+    StartChunkSpool(Spool);
+  }
+  ~Tools() { ReleaseChunkSpool(Spool); }
+  LineBuffer Line;
+  ChunkSpool Spool;
+};
+
+void BM_EncodeByteRun(benchmark::State& state) {
+  Pair pair(1);
+  Tools tools(pair.Current.BytesPerRow);
+  for (auto _ : state) {
+    EncodeByteRun(pair.Current.Picture, tools.Line, tools.Spool);
+    benchmark::DoNotOptimize(tools.Spool.Total);
+    ResetChunkSpool(tools.Spool);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
+}
+BENCHMARK(BM_EncodeByteRun);
+
+void BM_EncodeWordDelta(benchmark::State& state) {
+  Pair pair(1);
+  Tools tools(pair.Current.BytesPerRow);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EncodeWordDelta(pair.Previous.Picture, pair.Current.Picture, tools.Line, tools.Spool));
+    ResetChunkSpool(tools.Spool);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
+}
+BENCHMARK(BM_EncodeWordDelta);
+
+void BM_EncodeWordDeltaUnchanged(benchmark::State& state) {
+  Pair pair(1);
+  Tools tools(pair.Current.BytesPerRow);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EncodeWordDelta(pair.Previous.Picture, pair.Previous.Picture, tools.Line, tools.Spool));
+    ResetChunkSpool(tools.Spool);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
+}
+BENCHMARK(BM_EncodeWordDeltaUnchanged);
+
+// Arguments: bytes per pixel, squared tolerance. The encoder rewrites the
+// current frame, so each pass starts from a fresh copy (not timed).
+void BM_EncodePixelDelta(benchmark::State& state) {
+  const uint32_t bytesPerPixel = static_cast<uint32_t>(state.range(0));
+  const uint32_t tolerance = static_cast<uint32_t>(state.range(1));
+  Pair pair(bytesPerPixel);
+  Frame current(bytesPerPixel);
+  Tools tools(pair.Current.BytesPerRow);
+  for (auto _ : state) {
+    state.PauseTiming();
+    current.Bytes = pair.Current.Bytes;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(
+        EncodePixelDelta(pair.Previous.Picture, current.Picture, bytesPerPixel, tolerance, tools.Line, tools.Spool));
+    ResetChunkSpool(tools.Spool);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
+}
+BENCHMARK(BM_EncodePixelDelta)->Args({2, 0})->Args({3, 0})->Args({3, 256});
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "output/flic/chunk_encoders.h"
+
+#include <cstring>
+#include <span>
+
+#include "driver/console_messages.h"
+
+namespace {
+
+std::span<const uint8_t> RowOf(const PictureBuffer& picture, uint32_t y) {
+  return {picture.Rows[y], picture.BytesPerRow};
+}
+
+std::span<uint8_t> MutableRowOf(PictureBuffer& picture, uint32_t y) { return {picture.Rows[y], picture.BytesPerRow}; }
+
+bool RowsEqual(const PictureBuffer& previous, const PictureBuffer& current, uint32_t y, uint32_t bytes) {
+  return std::memcmp(previous.Rows[y], current.Rows[y], bytes) == 0;
+}
+
+// A BYTE_RUN, PIXEL_RUN or LINE_DELTA row: its packet count in one byte,
+// then the packets.
+void AppendCountedRow(ChunkSpool& spool, const LineBuffer& line) {
+  AppendChunkSpoolByte(spool, static_cast<uint8_t>(line.Packets));
+  if (line.Packets != 0) AppendChunkSpool(spool, {line.Bytes.data(), line.Count});
+}
+
+// A WORD_DELTA or PIXEL_DELTA row: rows passed over since the last coded row
+// as a negative word, then the packet count as a word, then the packets.
+void AppendDeltaRow(ChunkSpool& spool, const LineBuffer& line, uint32_t& rowsPassed) {
+  if (rowsPassed > 0) {
+    AppendChunkSpoolWord(spool, static_cast<uint16_t>(-static_cast<int32_t>(rowsPassed)));
+    rowsPassed = 0;
+  }
+  AppendChunkSpoolWord(spool, line.Packets);
+  if (line.Packets != 0) AppendChunkSpool(spool, {line.Bytes.data(), line.Count});
+}
+
+}  // namespace
+
+void EncodeByteRun(const PictureBuffer& current, LineBuffer& line, ChunkSpool& spool) {
+  ResetChunkSpool(spool);
+  for (uint32_t y = 0; y < current.RowCount; ++y) {
+    BuildByteRunRow(RowOf(current, y), line);
+    AppendCountedRow(spool, line);
+  }
+  PollEscape();
+}
+
+void EncodePixelRun(const PictureBuffer& current, uint32_t bytesPerPixel, LineBuffer& line, ChunkSpool& spool) {
+  ResetChunkSpool(spool);
+  for (uint32_t y = 0; y < current.RowCount; ++y) {
+    BuildPixelRunRow(RowOf(current, y), bytesPerPixel, line);
+    AppendCountedRow(spool, line);
+  }
+}
+
+void EncodeLineDelta(const PictureBuffer& previous, const PictureBuffer& current, LineBuffer& line,
+                     ChunkSpool& spool) {
+  ResetChunkSpool(spool);
+  const uint32_t height = current.RowCount;
+  const uint32_t bytes = current.BytesPerRow;
+  uint32_t first = 0;
+  while (first < height && RowsEqual(previous, current, first, bytes)) ++first;
+  uint32_t count = 1;
+  if (first == height) {
+    // Nothing changed: the chunk names the last row, with no packets.
+    first = height - 1;
+  } else {
+    uint32_t last = height - 1;
+    while (RowsEqual(previous, current, last, bytes)) --last;
+    count = last - first + 1;
+  }
+  AppendChunkSpoolWord(spool, static_cast<uint16_t>(first));
+  AppendChunkSpoolWord(spool, static_cast<uint16_t>(count));
+  for (uint32_t y = first; y < first + count; ++y) {
+    if (RowsEqual(previous, current, y, bytes)) {
+      AppendChunkSpoolByte(spool, 0);
+      continue;
+    }
+    BuildLineDeltaRow(RowOf(previous, y), RowOf(current, y), line);
+    AppendCountedRow(spool, line);
+  }
+}
+
+uint16_t EncodeWordDelta(const PictureBuffer& previous, const PictureBuffer& current, LineBuffer& line,
+                         ChunkSpool& spool) {
+  ResetChunkSpool(spool);
+  const uint32_t wordBytes = current.BytesPerRow / 2 * 2;
+  uint32_t rowsPassed = 0;
+  uint16_t rowsWithPackets = 0;
+  for (uint32_t y = 0; y < current.RowCount; ++y) {
+    if (RowsEqual(previous, current, y, wordBytes)) {
+      ++rowsPassed;
+      continue;
+    }
+    BuildWordDeltaRow(RowOf(previous, y).first(wordBytes), RowOf(current, y).first(wordBytes), line);
+    AppendDeltaRow(spool, line, rowsPassed);
+    ++rowsWithPackets;
+  }
+  return rowsWithPackets;
+}
+
+uint16_t EncodePixelDelta(const PictureBuffer& previous, PictureBuffer& current, uint32_t bytesPerPixel,
+                          uint32_t squaredTolerance, LineBuffer& line, ChunkSpool& spool) {
+  ResetChunkSpool(spool);
+  const PixelTolerance tolerance{bytesPerPixel, squaredTolerance};
+  uint32_t rowsPassed = 0;
+  uint16_t rowsWithPackets = 0;
+  for (uint32_t y = 0; y < current.RowCount; ++y) {
+    // Also rewrites the pixels within tolerance of a row that has no change.
+    if (FirstDifference(RowOf(previous, y), MutableRowOf(current, y), tolerance) == 0) {
+      ++rowsPassed;
+      continue;
+    }
+    BuildPixelDeltaRow(RowOf(previous, y), MutableRowOf(current, y), tolerance, line);
+    AppendDeltaRow(spool, line, rowsPassed);
+    ++rowsWithPackets;
+  }
+  return rowsWithPackets;
+}
