@@ -1,4 +1,26 @@
-#include "driver/entry.h"
+// One run of qor: read and settle the arguments, then produce the output.
+#include <vector>
 
-// Placeholder until the argument reader lands: the job reads nothing yet.
-void RunJob(const std::vector<std::string>&) {}
+#include "colour/square_table.h"
+#include "driver/console_messages.h"
+#include "driver/entry.h"
+#include "driver/frame_loop.h"
+#include "driver/input_buffer.h"
+#include "driver/input_list.h"
+#include "driver/options.h"
+#include "driver/output_buffer.h"
+
+uint32_t RunStartTime = 0;
+
+void RunJob(const std::vector<std::string>& arguments) {
+  RunStartTime = ClockMs();
+  BuildSquareTable();
+  StartInputBuffer();
+  StartOutputBuffer();
+  ReadArguments(arguments);
+  SettleArguments();
+  ProduceOutput();
+  ReleaseLayers();
+  ReleaseOutputBuffer();
+  ReleaseInputBuffer();
+}

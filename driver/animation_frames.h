@@ -1,0 +1,12 @@
+// Frame counts of the animations an input specification expands into.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/input_list.h"
+#include "platform/files.h"
+
+// The number of frames in a flic, VAN or ANI file, from its header: the
+// frame word of a flic (offset 6) or ANI (offset 8); for a VAN the frames
+// that fit behind the 1024 bytes of header and palette.
+uint32_t AnimationFrameCount(const FoundFile& file, FileKind kind);

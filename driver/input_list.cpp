@@ -1,0 +1,93 @@
+// The layer table, its groups, and the small operations on a group's list.
+#include "driver/input_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "driver/fatal_error.h"
+#include "driver/file_names.h"
+#include "driver/job_settings.h"
+
+std::vector<Layer> Layers;
+std::string MemberMask;
+
+namespace {
+
+struct ExtensionKind {
+  std::string_view Extension;
+  FileKind Kind;
+};
+
+// Tried in this order; "FL" stands for every extension that begins with it.
+constexpr ExtensionKind kExtensionKinds[] = {
+    {"GIF", FileKind::Gif},   {"IMG", FileKind::Img},       {"PCX", FileKind::Pcx}, {"LBM", FileKind::Ilbm},
+    {"IFF", FileKind::Ilbm},  {"ILB", FileKind::Ilbm},      {"RLE", FileKind::MindImage},
+    {"FL", FileKind::Flic},   {"VAN", FileKind::Van},       {"DIB", FileKind::Dib}, {"BMP", FileKind::Bmp},
+    {"TXT", FileKind::Text},  {"SIG", FileKind::Text},      {"ANI", FileKind::Ani},
+};
+
+// The name an entry sorts by: the member's for archive members.
+const std::string& SortName(const InputEntry& entry) {
+  return entry.Location == EntryLocation::PlainFile ? entry.FileName : entry.MemberName;
+}
+
+}  // namespace
+
+Layer& CurrentLayerRecord() { return Layers[JobSettings.CurrentLayer]; }
+
+ChannelGroup& LastGroupRecord() {
+  Layer& layer = CurrentLayerRecord();
+  return layer.Groups[layer.LastGroup];
+}
+
+void NewLayer() {
+  if (JobSettings.CurrentLayer >= kMaxLayers) FatalError("No more than 100 layers allowed.");
+  Layers.resize(JobSettings.CurrentLayer + 1u);
+  Layers[JobSettings.CurrentLayer] = Layer{};
+  NewGroup();
+}
+
+void NewGroup() {
+  Layer& layer = CurrentLayerRecord();
+  if (layer.LastGroup >= kMaxChannelGroups) FatalError("No more than four channel groups per layer allowed.");
+  layer.Groups[layer.LastGroup] = ChannelGroup{};
+}
+
+void ReleaseLayers() {
+  for (Layer& layer : Layers) {
+    for (ChannelGroup& group : layer.Groups) FreePicture(group.GroupPicture);
+    FreePicture(layer.LayerPicture);
+  }
+  Layers.clear();
+  Layers.shrink_to_fit();
+}
+
+FileKind FileKindOf(std::string_view name) {
+  std::string extension = UpperCase(ExtensionOf(name));
+  for (const ExtensionKind& row : kExtensionKinds) {
+    if (row.Extension.size() == 2 ? extension.starts_with(row.Extension) : extension == row.Extension)
+      return row.Kind;
+  }
+  return FileKind::Targa;
+}
+
+// Whole names are compared (the old key of 8 characters was a whole base
+// name there); upper-cased, as the old file system held them. Equal names
+// keep the order in which they were found.
+bool NameBefore(const InputEntry& newEntry, const InputEntry& existing) {
+  std::string newName = UpperCase(SortName(newEntry));
+  std::string existingName = UpperCase(SortName(existing));
+  return JobSettings.SortAscending ? newName < existingName : existingName < newName;
+}
+
+void AppendRepeats(int32_t count) {
+  ChannelGroup& group = LastGroupRecord();
+  if (group.EntryList.empty()) return;
+  InputEntry repeat;
+  repeat.Location = EntryLocation::PlainFile;
+  repeat.Kind = FileKind::Repeat;
+  for (int32_t i = 0; i < count; ++i) {
+    group.EntryList.push_back(repeat);
+    ++group.PictureCount;
+  }
+}

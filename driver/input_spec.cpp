@@ -1,0 +1,159 @@
+// One picture specification of the command line becomes entries of the
+// current group: "ANIM.FLI:3,6" picks frames, "PICS.ZIP:*.GIF" picks archive
+// members, a wildcard is expanded on disk, and the entries of one
+// specification go in name order.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "driver/animation_frames.h"
+#include "driver/fatal_error.h"
+#include "driver/file_names.h"
+#include "driver/input_list.h"
+#include "driver/option_numbers.h"
+
+namespace {
+
+// Marks of an animation followed by a frame range, tried in this order.
+constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:"};
+constexpr std::string_view kArchiveMarks[] = {".ZIP:", ".LZH:"};
+constexpr std::string_view kDefaultMemberMasks = "*.tga *.img *.gif *.pcx *.dib *.bmp";
+// Extensions of the files a specification may pick up; every one that begins
+// with "FL" counts as well.
+constexpr std::string_view kPictureExtensions[] = {"TGA", "GIF", "VAN", "IMG", "TXT", "SIG", "ANI", "PCX",
+                                                   "LBM", "IFF", "ILB", "RLE", "DIB", "BMP", "ZIP", "LZH"};
+constexpr int32_t kLowestFrameNumber = 1;
+constexpr int32_t kHighestFrameNumber = 65535;
+
+// The specification in both spellings: upper-cased for matching and messages,
+// as typed for the file system. Upper-casing keeps every position.
+struct Specification {
+  std::string Upper;
+  std::string Typed;
+
+  void CutAt(size_t length) {
+    Upper.resize(length);
+    Typed.resize(length);
+  }
+  void Append(std::string_view text) {
+    Upper += text;
+    Typed += text;
+  }
+};
+
+[[noreturn]] void IllegalFilename(const std::string& upper) { FatalError("Illegal filename: \"" + upper + "\"."); }
+
+int32_t FrameNumber(std::string_view text, const std::string& wholeSpecification) {
+  int32_t number = 0;
+  if (ConvertInteger(text, number) != 0 || number < kLowestFrameNumber || number > kHighestFrameNumber)
+    IllegalFilename(wholeSpecification);
+  return number;
+}
+
+bool IsPictureExtension(const std::string& extension) {
+  if (extension.starts_with("FL")) return true;
+  for (std::string_view known : kPictureExtensions)
+    if (extension == known) return true;
+  return false;
+}
+
+bool IsArchiveExtension(const std::string& extension) { return extension == "ZIP" || extension == "LZH"; }
+
+// The last path component has no "." (a "." in a directory such as "../"
+// does not give the file an extension).
+bool HasNoExtensionDot(const std::string& path) {
+  size_t separator = path.find_last_of("/\\");
+  size_t start = separator == std::string::npos ? 0 : separator + 1;
+  return path.find('.', start) == std::string::npos;
+}
+
+}  // namespace
+
+void AddInputSpec(std::string_view specification) {
+  Specification wanted{UpperCase(specification), std::string(specification)};
+  const std::string whole = wanted.Upper;
+  MemberMask.clear();
+  int32_t first = -1;
+  int32_t last = -1;
+
+  for (std::string_view mark : kRangeMarks) {
+    size_t found = wanted.Upper.find(mark);
+    if (found == std::string::npos) continue;
+    size_t colon = found + mark.size() - 1;
+    if (colon + 1 < wanted.Upper.size()) {
+      std::string range = wanted.Upper.substr(colon + 1);
+      size_t comma = range.find(',');
+      if (comma == std::string::npos) {
+        first = last = FrameNumber(range, whole);
+      } else {
+        first = FrameNumber(std::string_view(range).substr(0, comma), whole);
+        last = FrameNumber(std::string_view(range).substr(comma + 1), whole);
+      }
+      wanted.CutAt(colon);
+    }
+    break;
+  }
+
+  for (std::string_view mark : kArchiveMarks) {
+    size_t found = wanted.Upper.find(mark);
+    if (found == std::string::npos) continue;
+    size_t colon = found + mark.size() - 1;
+    if (colon + 1 < wanted.Upper.size()) {
+      MemberMask = wanted.Upper.substr(colon + 1);
+      if (MemberMask.find('.') == std::string::npos) MemberMask += ".TGA";
+      wanted.CutAt(colon);
+    }
+    break;
+  }
+  if (MemberMask.empty()) MemberMask = kDefaultMemberMasks;
+
+  if (HasNoExtensionDot(wanted.Upper)) wanted.Append(".TGA");
+
+  std::vector<FoundFile> found = FindFiles(wanted.Typed);
+  if (found.empty()) FatalError("No Input File[s] Matching \"" + wanted.Upper + "\" found.");
+
+  ChannelGroup& group = LastGroupRecord();
+  group.PendingList.clear();
+  for (const FoundFile& file : found) {
+    if (!IsPictureExtension(UpperCase(ExtensionOf(file.Name)))) continue;
+    if (first < 0) {
+      AddFileEntries(file, -1);
+    } else {
+      for (int32_t frame = first - 1; frame <= last - 1; ++frame) AddFileEntries(file, frame);
+    }
+  }
+  group.EntryList.insert(group.EntryList.end(), group.PendingList.begin(), group.PendingList.end());
+  group.PendingList.clear();
+}
+
+void AddFileEntries(const FoundFile& file, int32_t frame) {
+  if (IsArchiveExtension(UpperCase(ExtensionOf(file.Name))))
+    FatalError("Archives are not supported yet: \"" + UpperCase(file.Name) + "\".");
+
+  InputEntry entry;
+  entry.Directory = file.Path.substr(0, file.Path.size() - file.Name.size());
+  entry.FileName = file.Name;
+  entry.Location = EntryLocation::PlainFile;
+  entry.Kind = FileKindOf(file.Name);
+  entry.Frame = 0;
+
+  std::vector<InputEntry> chain;
+  bool animation = entry.Kind == FileKind::Flic || entry.Kind == FileKind::Van || entry.Kind == FileKind::Ani;
+  if (animation && frame < 0) {
+    uint32_t frames = AnimationFrameCount(file, entry.Kind);
+    chain.assign(frames, entry);
+    for (uint32_t i = 0; i < frames; ++i) chain[i].Frame = i;
+  } else {
+    if (animation) entry.Frame = static_cast<uint32_t>(frame);
+    chain.push_back(entry);
+  }
+  if (chain.empty()) return;
+
+  // The chain of an animation stays together, before the first entry it
+  // sorts before. The list is in that order already, so the place is found
+  // by halving.
+  ChannelGroup& group = LastGroupRecord();
+  auto position = std::upper_bound(group.PendingList.begin(), group.PendingList.end(), chain.front(), NameBefore);
+  group.PendingList.insert(position, chain.begin(), chain.end());
+  group.PictureCount += static_cast<uint32_t>(chain.size());
+}

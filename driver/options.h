@@ -1,0 +1,20 @@
+// The argument reader of qor: every argument of the command line and of the
+// response files it names, read once from left to right, then the settlement
+// of the settings against each other and against the output format.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Fresh settings (Quiet and MaxColors stay), an empty layer table with layer
+// 0 and its group 0, no response file open.
+void StartArguments();
+// Reads every argument; each option changes JobSettings, the current layer
+// or its current group, every other argument is a picture specification.
+void ReadArguments(const std::vector<std::string>& arguments);
+// After the last argument: closes the last layer, checks "/FO", settles the
+// depth, palette kind, names and output size.
+void SettleArguments();
+// Closes the current layer: schedules its last group and checks and
+// finishes its keys and frame count.
+void EndLayer();

@@ -1,0 +1,108 @@
+#include "driver/output_size.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/fatal_error.h"
+#include "driver/input_list.h"
+#include "driver/job_settings.h"
+#include "driver/option_numbers.h"
+#include "driver/option_reader.h"
+#include "input/picture_size.h"
+#include "input/reader_state.h"
+
+namespace {
+
+struct Resolution {
+  std::string_view Code;
+  int32_t Width;
+  int32_t Height;
+};
+
+// "9" and "11" are no codes.
+constexpr Resolution kResolutions[] = {
+    {"1", 320, 200}, {"2", 320, 240}, {"3", 320, 400},  {"4", 320, 480},   {"5", 360, 480},
+    {"6", 640, 480}, {"7", 640, 400}, {"8", 800, 600}, {"10", 1024, 768}, {"12", 1280, 1024},
+};
+
+constexpr int32_t kLargestSide = 32767;  // sizes are 16-bit signed
+
+[[noreturn]] void IllegalResolution() {
+  FatalError("Illegal resolution: \"/R" + JobSettings.ResolutionText + "\".");
+}
+
+// A clip as the composition applies it: a width or height of -1 reaches the
+// picture's edge from the clip's left or top; a given one is the size.
+void ClipSize(int64_t& width, int64_t& height, int16_t left, int16_t top, int16_t clipWidth, int16_t clipHeight) {
+  if (clipWidth != -1) width = clipWidth;
+  else if (left > 0) width -= left;
+  if (clipHeight != -1) height = clipHeight;
+  else if (top > 0) height -= top;
+}
+
+void SizeOfFirstPicture(int64_t& width, int64_t& height) {
+  Layer& layer = Layers[0];
+  if (layer.Groups[0].Entries.empty()) FatalError("No input files to process");
+  JobSettings.CurrentLayer = 0;
+  layer.CurrentGroup = 0;
+  ReadPictureSize(0);
+  width = LastPictureWidth;
+  height = LastPictureHeight;
+  ClipSize(width, height, layer.ClipLeft, layer.ClipTop, layer.ClipWidth, layer.ClipHeight);
+  if (layer.ScaleWidth > 0) width = layer.ScaleWidth;
+  if (layer.ScaleHeight > 0) height = layer.ScaleHeight;
+  ClipSize(width, height, layer.AfterClipLeft, layer.AfterClipTop, layer.AfterClipWidth, layer.AfterClipHeight);
+}
+
+void SizeFromText(const std::string& text, int64_t& width, int64_t& height) {
+  for (const Resolution& row : kResolutions) {
+    if (text == row.Code) {
+      width = row.Width;
+      height = row.Height;
+      return;
+    }
+  }
+  std::vector<std::string_view> fields = SplitFields(text, 2);
+  int32_t number = 0;
+  if (fields.size() < 2) IllegalResolution();
+  if (ConvertInteger(fields[0], number) != 0) IllegalResolution();
+  width = number;
+  if (ConvertInteger(fields[1], number) != 0) IllegalResolution();
+  height = number;
+}
+
+// MindImage RLE pictures come in 64, 128, 256 or 512 columns and 64, 128 or
+// 256 rows.
+int64_t RoundRleWidth(int64_t width) {
+  if (width <= 64) return 64;
+  if (width <= 128) return 128;
+  if (width <= 256) return 256;
+  return 512;
+}
+
+int64_t RoundRleHeight(int64_t height) {
+  if (height <= 64) return 64;
+  if (height <= 128) return 128;
+  return 256;
+}
+
+}  // namespace
+
+void SettleOutputSize() {
+  int64_t width = 0;
+  int64_t height = 0;
+  if (JobSettings.ResolutionText == "0") SizeOfFirstPicture(width, height);
+  else SizeFromText(JobSettings.ResolutionText, width, height);
+  if (width < 1 || width > kLargestSide || height < 1 || height > kLargestSide) IllegalResolution();
+
+  if (JobSettings.OutputFormat == OutputFormatCode::Rle) {
+    width = RoundRleWidth(width);
+    height = RoundRleHeight(height);
+  }
+  JobSettings.OutputWidth = static_cast<int16_t>(width);
+  JobSettings.OutputHeight = static_cast<int16_t>(height);
+  JobSettings.RawFrameSize =
+      static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * JobSettings.BytesPerPixel;
+}

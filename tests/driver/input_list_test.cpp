@@ -1,0 +1,111 @@
+// Picture specifications becoming entries: wildcards, frame ranges, the
+// extension filter, name order, repeats and the kinds of files.
+#include "driver/input_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/argument_test_support.h"
+#include "driver/job_settings.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class InputListTest : public ArgumentTest {};
+
+TEST_F(InputListTest, SpecificationWithoutExtensionLooksForATarga) {
+  WritePictures({"pic.tga", "pic.gif", "frames/f1.tga"});
+  Read({"PIC", "../" + directory_.Path().filename().string() + "/FRAMES/F1"});
+  EXPECT_EQ(EntryNames(), (Names{"pic.tga", "f1.tga"}));
+  const ChannelGroup& group = Layers[0].Groups[0];
+  EXPECT_EQ(group.EntryList[0].Directory, "");
+  EXPECT_EQ(group.EntryList[1].Directory, "../" + directory_.Path().filename().string() + "/frames/");
+  EXPECT_EQ(group.EntryList[0].Location, EntryLocation::PlainFile);
+  EXPECT_EQ(group.PictureCount, 2u);
+}
+
+TEST_F(InputListTest, EntriesOfOneSpecificationGoInNameOrderAfterEarlierOnes) {
+  WritePictures({"frame0010.tga", "Frame0002.tga", "frame0100.tga", "frame0001.tga", "b.tga"});
+  Read({"b.tga", "fr*"});
+  EXPECT_EQ(EntryNames(), (Names{"b.tga", "frame0001.tga", "Frame0002.tga", "frame0010.tga", "frame0100.tga"}));
+  Read({"/-", "fr*", "b.tga"});
+  EXPECT_EQ(EntryNames(), (Names{"frame0100.tga", "frame0010.tga", "Frame0002.tga", "frame0001.tga", "b.tga"}));
+}
+
+TEST_F(InputListTest, OnlyPictureArchiveAndAnimationExtensionsArePickedUp) {
+  WritePictures({"a.tga", "b.gif", "c.pcx", "d.lbm", "e.iff", "f.ilb", "g.rle", "h.img", "i.dib", "j.bmp", "k.txt",
+                 "l.sig"});
+  WriteFile("notes.doc", "text");
+  WriteFile("m.flx", FlicBytes(1));
+  Read({"*.*"});
+  EXPECT_EQ(EntryNames(), (Names{"a.tga", "b.gif", "c.pcx", "d.lbm", "e.iff", "f.ilb", "g.rle", "h.img", "i.dib",
+                                 "j.bmp", "k.txt", "l.sig", "m.flx:0"}));
+  std::vector<FileKind> kinds;
+  for (const InputEntry& entry : Layers[0].Groups[0].EntryList) kinds.push_back(entry.Kind);
+  EXPECT_EQ(kinds, (std::vector<FileKind>{FileKind::Targa, FileKind::Gif, FileKind::Pcx, FileKind::Ilbm,
+                                          FileKind::Ilbm, FileKind::Ilbm, FileKind::MindImage, FileKind::Img,
+                                          FileKind::Dib, FileKind::Bmp, FileKind::Text, FileKind::Text,
+                                          FileKind::Flic}));
+}
+
+TEST_F(InputListTest, FileKindFollowsTheExtension) {
+  EXPECT_EQ(FileKindOf("x.TGA"), FileKind::Targa);
+  EXPECT_EQ(FileKindOf("x.jpg"), FileKind::Targa);
+  EXPECT_EQ(FileKindOf("x"), FileKind::Targa);
+  EXPECT_EQ(FileKindOf("x.flh"), FileKind::Flic);
+  EXPECT_EQ(FileKindOf("x.FLZ"), FileKind::Flic);
+  EXPECT_EQ(FileKindOf("x.van"), FileKind::Van);
+  EXPECT_EQ(FileKindOf("x.ANI"), FileKind::Ani);
+  EXPECT_EQ(FileKindOf("x.sig"), FileKind::Text);
+}
+
+TEST_F(InputListTest, AnimationsExpandIntoFramesOrAChosenRange) {
+  WriteFile("anim.fli", FlicBytes(7));
+  WriteFile("walk.ani", AniBytes(3, 20, 10));
+  WriteFile("clip.van", VanBytes(4, 2, 5));
+  Read({"ANIM.FLI"});
+  EXPECT_EQ(EntryNames(), (Names{"anim.fli:0", "anim.fli:1", "anim.fli:2", "anim.fli:3", "anim.fli:4", "anim.fli:5",
+                                 "anim.fli:6"}));
+  Read({"ANIM.FLI:5"});
+  EXPECT_EQ(EntryNames(), (Names{"anim.fli:4"}));
+  Read({"ANIM.FLI:3,6"});
+  EXPECT_EQ(EntryNames(), (Names{"anim.fli:2", "anim.fli:3", "anim.fli:4", "anim.fli:5"}));
+  EXPECT_EQ(Layers[0].Groups[0].PictureCount, 4u);
+  Read({"ANIM.FLI:6,3"});
+  EXPECT_EQ(EntryNames(), Names{});
+  Read({"walk.ani", "clip.van:2"});
+  EXPECT_EQ(EntryNames(), (Names{"walk.ani:0", "walk.ani:1", "walk.ani:2", "clip.van:1"}));
+  Read({"clip.van"});
+  EXPECT_EQ(EntryNames().size(), 5u);
+}
+
+TEST_F(InputListTest, AnimationChainsStayTogetherInNameOrder) {
+  WriteFile("b.fli", FlicBytes(2));
+  WriteFile("a.fli", FlicBytes(2));
+  WritePictures({"ab.tga"});
+  Read({"*.fli"});
+  EXPECT_EQ(EntryNames(), (Names{"a.fli:0", "a.fli:1", "b.fli:0", "b.fli:1"}));
+  Read({"/-", "*.fli:1,2"});
+  EXPECT_EQ(EntryNames(), (Names{"b.fli:0", "b.fli:1", "a.fli:0", "a.fli:1"}));
+}
+
+TEST_F(InputListTest, BrokenAnimationHeadersGiveNoFramesOrAnEmptyFile) {
+  WriteFile("flat.van", VanBytes(0, 0, 0) + std::string(500, '\0'));
+  WriteFile("zero.fli", FlicBytes(0));
+  Read({"flat.van", "zero.fli"});
+  EXPECT_EQ(EntryNames(), Names{});
+  WriteFile("tiny.fli", std::string(100, '\0'));
+  ExpectEndsWith({"tiny.fli"}, ErrorReport("tiny.fli is empty."));
+}
+
+TEST_F(InputListTest, RepeatsFollowAPictureOnly) {
+  WritePictures({"a.tga", "b.tga"});
+  Read({"/REP3", "a.tga", "/REP2", "b.tga", "/REP-1", "/REP0"});
+  EXPECT_EQ(EntryNames(), (Names{"a.tga", "(repeat)", "(repeat)", "b.tga"}));
+  EXPECT_EQ(Layers[0].Groups[0].PictureCount, 4u);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The size of the first picture without its pixels.
+#include "input/picture_size.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/argument_test_support.h"
+#include "driver/input_list.h"
+#include "driver/job_settings.h"
+#include "input/reader_state.h"
+
+namespace {
+
+class PictureSizeTest : public ArgumentTest {
+ protected:
+  // Layer 0, group 0 holding one plain file.
+  void UseFile(const std::string& name) {
+    JobSettings.CurrentLayer = 0;
+    Layers.assign(1, Layer{});
+    InputEntry entry;
+    entry.FileName = name;
+    entry.Kind = FileKindOf(name);
+    Layers[0].Groups[0].Entries = {entry};
+  }
+};
+
+TEST_F(PictureSizeTest, TargaHeaderGivesTheSize) {
+  WriteFile("a.tga", TargaBytes(37, 5));
+  UseFile("a.tga");
+  ReadPictureSize(0);
+  EXPECT_EQ(LastPictureWidth, 37);
+  EXPECT_EQ(LastPictureHeight, 5);
+}
+
+TEST_F(PictureSizeTest, ImgAndAniHeadersGiveTheSize) {
+  std::string img(200, '\0');
+  img[0] = 0x01;  // width 300, big-endian
+  img[1] = 0x2C;
+  img[3] = 40;
+  img[9] = 24;
+  WriteFile("p.img", img);
+  UseFile("p.img");
+  ReadPictureSize(0);
+  EXPECT_EQ(LastPictureWidth, 300);
+  EXPECT_EQ(LastPictureHeight, 40);
+
+  WriteFile("w.ani", AniBytes(3, 320, 200));
+  UseFile("w.ani");
+  ReadPictureSize(0);
+  EXPECT_EQ(LastPictureWidth, 320);
+  EXPECT_EQ(LastPictureHeight, 200);
+}
+
+TEST_F(PictureSizeTest, FilesOf128BytesAreEmpty) {
+  WriteFile("small.tga", TargaBytes(1, 1) + std::string(107, '\0'));  // 128 bytes
+  WriteFile("enough.tga", TargaBytes(1, 1) + std::string(108, '\0'));
+  UseFile("enough.tga");
+  ReadPictureSize(0);
+  EXPECT_EQ(LastPictureWidth, 1);
+  UseFile("small.tga");
+  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("small.tga is empty."));
+  UseFile("missing.tga");
+  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("missing.tga is empty."));
+}
+
+TEST_F(PictureSizeTest, KindsWithoutTheirReaderYetEndClearly) {
+  WriteFile("p.gif", std::string(200, 'G'));
+  UseFile("p.gif");
+  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("Pictures like p.gif cannot be read yet."));
+}
+
+}  // namespace
