@@ -2,5 +2,8 @@
 
 #include "driver/fatal_error.h"
 
-// No writer exists yet: a run that gets this far ends here.
+uint32_t OutputFrameIndex = 0;
+
+// Placeholders until the frame loop lands.
 void ProduceOutput() { FatalError("Output is not available yet."); }
+void ProduceFrame() { FatalError("Output is not available yet."); }

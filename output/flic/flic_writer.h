@@ -1,0 +1,4 @@
+// Writes the run's frames as one flic animation.
+#pragma once
+
+void FlicWriter();
