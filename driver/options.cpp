@@ -5,6 +5,23 @@
 #include "driver/input_list.h"
 #include "driver/job_settings.h"
 #include "driver/option_reader.h"
+#include "platform/files.h"
+
+namespace {
+
+// On this platform an absolute path begins with "/" like a switch. An
+// argument whose directory part names an existing directory is taken as a
+// picture specification: "/Oout/planet" stays an output name unless a
+// directory "/Oout" exists.
+bool IsAbsolutePictureSpec(const Argument& argument) {
+  if (argument.FirstCharacter != '/') return false;
+  const std::string path = NormaliseSeparators(argument.Typed);
+  const size_t slash = path.rfind('/');
+  if (slash == 0 || slash == std::string::npos) return false;
+  return DirectoryExists(path.substr(0, slash));
+}
+
+}  // namespace
 
 void ResetJobSettings() {
   bool quiet = JobSettings.Quiet;
@@ -28,7 +45,9 @@ void ReadArguments(const std::vector<std::string>& arguments) {
   StartArgumentSource(arguments);
   Argument argument;
   while (NextArgument(argument)) {
-    if (OptionHandler apply = FindOption(argument.Text)) {
+    if (IsAbsolutePictureSpec(argument)) {
+      AddInputSpec(argument.Typed);
+    } else if (OptionHandler apply = FindOption(argument.Text)) {
       apply(argument);
     } else if (argument.FirstCharacter == '@') {
       OpenResponseFile(argument);

@@ -190,6 +190,11 @@ bool FileExists(std::string_view path) {
   return info && S_ISREG(info->st_mode);
 }
 
+bool DirectoryExists(std::string_view path) {
+  std::optional<struct stat> info = StatResolved(path);
+  return info && S_ISDIR(info->st_mode);
+}
+
 std::optional<uint64_t> FileSize(std::string_view path) {
   std::optional<struct stat> info = StatResolved(path);
   if (!info) return std::nullopt;

@@ -49,6 +49,7 @@ bool HasWildcards(std::string_view text);
 // The functions below resolve the typed name like ResolvePath.
 // True for a regular file (or a link to one); a directory is not a file.
 bool FileExists(std::string_view path);
+bool DirectoryExists(std::string_view path);
 std::optional<uint64_t> FileSize(std::string_view path);
 // Times at full (nanosecond) precision.
 std::optional<FileTimes> GetFileTimes(std::string_view path);

@@ -27,6 +27,17 @@ TEST_F(InputListTest, SpecificationWithoutExtensionLooksForATarga) {
   EXPECT_EQ(group.PictureCount, 2u);
 }
 
+// An absolute path begins with "/" like a switch: it is a picture
+// specification when its directory exists, and "/O" with a path stays the
+// output name.
+TEST_F(InputListTest, AbsolutePathsAreSpecificationsNotSwitches) {
+  WritePictures({"frames/f1.tga", "frames/f2.tga"});
+  const std::string absolute = (directory_.Path() / "frames").string() + "/f*.tga";
+  Read({absolute, "/Oout/planet"});
+  EXPECT_EQ(EntryNames(), (Names{"f1.tga", "f2.tga"}));
+  EXPECT_EQ(JobSettings.OutputName, "out/planet");
+}
+
 TEST_F(InputListTest, EntriesOfOneSpecificationGoInNameOrderAfterEarlierOnes) {
   WritePictures({"frame0010.tga", "Frame0002.tga", "frame0100.tga", "frame0001.tga", "b.tga"});
   Read({"b.tga", "fr*"});
