@@ -9,7 +9,9 @@
 
 #include "driver/console_messages.h"
 #include "driver/fatal_error.h"
+#include "driver/file_names.h"
 #include "driver/job_settings.h"
+#include "driver/option_numbers.h"
 #include "platform/console.h"
 #include "platform/process_end.h"
 #include "platform/scratch.h"
@@ -29,57 +31,21 @@ void OnOutOfMemory() {
   ExitHandler(203);
 }
 
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The integer rule of the option reader: leading spaces, an optional sign,
-// then decimal digits or "$" and hexadecimal digits, nothing after them.
-// Text that does not convert gives 0. The setting keeps the low 16 bits.
-int16_t ConvertSwitchInteger(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size() && text[at] == ' ') ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    negative = text[at] == '-';
-    ++at;
-  }
-  int base = 10;
-  if (at < text.size() && text[at] == '$') {
-    base = 16;
-    ++at;
-  }
-  if (at == text.size()) return 0;
-  uint64_t value = 0;  // wraps freely: only the low 16 bits are kept
-  for (; at < text.size(); ++at) {
-    int digit = HexDigitValue(text[at]);
-    if (digit < 0 || digit >= base) return 0;
-    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-  }
-  if (negative) value = ~value + 1;
-  return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
-}
-
 }  // namespace
 
 // Only the "/" form on the real command line counts: "/Q" and "/M" must act
 // before anything is printed, and the full reading ignores them later.
 void PreScanArguments(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
-    std::string upper = UpperCased(std::string_view(argument).substr(0, kPreScanLength));
+    std::string upper = UpperCase(std::string_view(argument).substr(0, kPreScanLength));
     std::string_view head = std::string_view(upper).substr(0, 2);
     if (head == "/M") {
-      if (upper.size() > 2) JobSettings.MaxColors = ConvertSwitchInteger(upper.substr(2, kNumberFieldLength));
+      if (upper.size() > 2) {
+        // Text that does not convert gives 0, without a message.
+        int32_t value = 0;
+        if (ConvertInteger(std::string_view(upper).substr(2, kNumberFieldLength), value) != 0) value = 0;
+        JobSettings.MaxColors = LowWordSigned(value);
+      }
     } else if (head == "/Q") {
       JobSettings.Quiet = true;
     }
@@ -102,7 +68,7 @@ int QorMain(int argc, char** argv) {
   if (arguments.empty()) {
     ShowHelp();
   } else {
-    CreateScratchDirectory();
+    if (!CreateScratchDirectory()) ExitOnSystemError(true);
     StatusTop = kFirstOutputRow;
     ConsoleSetWindow(1, kFirstOutputRow, kScreenColumns, kOutputWindowBottom);
     RunJob(arguments);
