@@ -1,18 +1,58 @@
-// The octree of colours from which palettes are made.
+// The octree of colours from which palettes are made: colours are added with
+// weights, the least used branches are folded while the tree holds more
+// leaves than its colour limit, and the surviving leaves become the palette.
+// Once the palette is built the tree is completed, so every colour finds its
+// palette index by a walk from the root.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "driver/picture_buffer.h"
 
-extern uint8_t LeafLevel;  // 6 at program start; only ever decreases
+// Depth at which new nodes are created as leaves: 6 at program start, lowered
+// when folding runs out of branches, and never raised again in a process.
+extern uint8_t LeafLevel;
 
-// Empties the tree and sets its colour limit.
+inline constexpr int32_t kPaletteColourLimit = 256;
+
+// Empties the tree (LeafLevel stays) and sets its colour limit.
 void ResetColourTree(int32_t colourLimit);
 void SetColourLimit(int32_t colourLimit);
 bool ColourTreeIsEmpty();
-// Adds the colours of a composed frame (4 bytes per pixel, or indices).
+int32_t ColourTreeLeafCount();
+
+void AddColour(uint8_t red, uint8_t green, uint8_t blue, int64_t weight);
+// Folds branches until the tree holds at most its limit of leaves (and at
+// least one colour is always kept, whatever the limit).
+void ReduceTree();
+
+// Adds the colours inside DrawnRect (processing/compose.h) of a composed frame:
+// InputPalette indices when PictureIsColourMapped, else 4-byte pixels.
 void ScanPicture(const PictureBuffer& picture);
+// The scanning pass of a run-wide palette: composes and scans every
+// ScanStep-th output frame.
+void CreatePalette();
+// True for the frames the scanning pass composes (a step of 0 scans all).
+bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep);
+
+// Makes Palette (colour/palette.h) from the tree, adds the standard colours
+// while there is room, and completes the tree. An empty tree leaves Palette
+// as it was.
 void BuildPalette();
+// The palette index of a colour, after BuildPalette.
 uint8_t LookupIndex(uint8_t red, uint8_t green, uint8_t blue);
+// Gives back every node; the tree is empty afterwards.
 void ReleaseTree();
+
+// A leaf as the tree holds it, for inspection.
+struct ColourLeaf {
+  uint32_t Depth;
+  int64_t Count;
+  int64_t SumRed;
+  int64_t SumGreen;
+  int64_t SumBlue;
+};
+// Every leaf in tree order (depth first, octants 0 to 7), before BuildPalette
+// completes the tree.
+std::vector<ColourLeaf> ColourTreeLeaves();

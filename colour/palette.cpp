@@ -1,10 +1,55 @@
+// The palette preparation once per run, before any output is written.
 #include "colour/palette.h"
 
+#include "colour/colour_tree.h"
 #include "driver/fatal_error.h"
+#include "driver/frame_loop.h"
+#include "driver/job_settings.h"
+#include "input/reader_state.h"
+#include "processing/compose.h"
 
 std::array<std::array<uint8_t, 3>, 256> Palette{};
 
-// Placeholders until the colour reduction lands.
-void PreparePalette() {}
-void WriteColFile() { FatalError("Palette files are not supported yet."); }
-void WriteMapFile() { FatalError("Palette files are not supported yet."); }
+namespace {
+
+// "/NM": the frames keep their indices, so the palette of the first frame's
+// picture serves the run.
+void TakeFirstPicturePalette() {
+  OutputFrameIndex = 0;
+  ComposeFrame();
+  for (size_t index = 0; index < Palette.size(); ++index) {
+    const std::array<uint8_t, 4>& entry = InputPalette[index];  // blue, green, red, alpha
+    Palette[index] = {entry[2], entry[1], entry[0]};
+  }
+  FreePicture(CurrentFrame);
+}
+
+bool PaletteFromTree(PaletteKindCode kind) {
+  return kind == PaletteKindCode::Optimal || kind == PaletteKindCode::FromFile;
+}
+
+}  // namespace
+
+void PreparePalette() {
+  const JobSettingsRecord& settings = JobSettings;
+  const PaletteKindCode kind = settings.PaletteKind;
+  if (!settings.RemapColourMapped && kind != PaletteKindCode::OptimalPerPicture) {
+    TakeFirstPicturePalette();
+    return;
+  }
+  switch (kind) {
+    case PaletteKindCode::Optimal: CreatePalette(); break;
+    case PaletteKindCode::Fixed332: Build332(); break;
+    case PaletteKindCode::Grey: BuildGreyRamp(); break;
+    default: break;
+  }
+  if (!settings.RemapColourMapped || kind == PaletteKindCode::Grey || kind == PaletteKindCode::Fixed332) return;
+  if (!ColourTreeIsEmpty()) {
+    SetColourLimit(kPaletteColourLimit);
+    BuildPalette();
+  } else if (PaletteFromTree(kind)) {
+    // Nothing to make a palette from, so nothing is written; say so rather
+    // than end quietly as if the output had been made.
+    FatalError("No colours to make a palette from; no output written.");
+  }
+}

@@ -1,9 +1,184 @@
 #include "driver/frame_loop.h"
 
+#include <string>
+
+#include "colour/colour_tree.h"
+#include "colour/map_frame.h"
+#include "colour/palette.h"
+#include "driver/console_messages.h"
 #include "driver/fatal_error.h"
+#include "driver/gamma_table.h"
+#include "driver/input_buffer.h"
+#include "driver/input_list.h"
+#include "driver/job_settings.h"
+#include "driver/output_buffer.h"
+#include "input/reader_state.h"
+#include "output/flic/flic_writer.h"
+#include "output/targa_writer.h"
+#include "processing/compose.h"
 
 uint32_t OutputFrameIndex = 0;
 
-// Placeholders until the frame loop lands.
-void ProduceOutput() { FatalError("Output is not available yet."); }
-void ProduceFrame() { FatalError("Output is not available yet."); }
+namespace {
+
+using StillWriter = void (*)();
+
+// The writer of a still format; none for the formats whose writer does not
+// exist yet.
+StillWriter StillWriterFor(OutputFormatCode format) {
+  switch (format) {
+    case OutputFormatCode::Tga: return WriteTarga;
+    default:                    return nullptr;
+  }
+}
+
+const char* FormatName(OutputFormatCode format) {
+  switch (format) {
+    case OutputFormatCode::Col:  return "COL";
+    case OutputFormatCode::Flic: return "Flic";
+    case OutputFormatCode::Van:  return "VAN";
+    case OutputFormatCode::Map:  return "MAP";
+    case OutputFormatCode::Gif:  return "GIF";
+    case OutputFormatCode::Pcx:  return "PCX";
+    case OutputFormatCode::Rle:  return "MindImage RLE";
+    case OutputFormatCode::Tga:  return "Targa";
+    case OutputFormatCode::Dib:  return "DIB";
+    case OutputFormatCode::Bmp:  return "BMP";
+    case OutputFormatCode::Tiff: return "TIFF";
+  }
+  return "This";
+}
+
+[[noreturn]] void NoWriterYet(OutputFormatCode format) {
+  FatalError(std::string(FormatName(format)) + " output is not available yet.");
+}
+
+bool IsAnimationOutput(OutputFormatCode format) {
+  return format == OutputFormatCode::Flic || format == OutputFormatCode::Van;
+}
+
+bool IsPaletteFileOutput(OutputFormatCode format) {
+  return format == OutputFormatCode::Col || format == OutputFormatCode::Map;
+}
+
+// Checked before any frame is made, so a run for a missing writer ends at
+// once rather than after its palette pass.
+void CheckWriterExists() {
+  const OutputFormatCode format = JobSettings.OutputFormat;
+  if (format == OutputFormatCode::Van) NoWriterYet(format);
+  if (!IsAnimationOutput(format) && !IsPaletteFileOutput(format) && StillWriterFor(format) == nullptr)
+    NoWriterYet(format);
+}
+
+void WriteStillFrame() {
+  const OutputFormatCode format = JobSettings.OutputFormat;
+  StillWriter writer = StillWriterFor(format);
+  if (writer == nullptr) NoWriterYet(format);
+  writer();
+}
+
+// The colour-mapped picture's own colours become the output palette.
+void TakeInputPalette() {
+  for (size_t index = 0; index < Palette.size(); ++index) {
+    const std::array<uint8_t, 4>& entry = InputPalette[index];  // blue, green, red, alpha
+    Palette[index] = {entry[2], entry[1], entry[0]};
+  }
+}
+
+void BuildPicturePalette() {
+  if (!JobSettings.RemapColourMapped) {
+    TakeInputPalette();
+    return;
+  }
+  ResetColourTree(JobSettings.MaxColors);
+  ScanPicture(CurrentFrame);
+  SetColourLimit(kPaletteColourLimit);
+  BuildPalette();
+}
+
+bool UsesErrorDiffusion() {
+  return JobSettings.DitherKind == DitherKindCode::FloydSteinberg ||
+         JobSettings.DitherKind == DitherKindCode::SierraLite;
+}
+
+// Everything the run holds, in the order it was made.
+void ReleaseRun() {
+  ReleaseLayers();
+  ReleaseTree();
+  ReleaseInputBuffer();
+  ReleaseOutputBuffer();
+}
+
+}  // namespace
+
+void BuildGammaTables() {
+  for (Layer& layer : Layers)
+    for (ChannelGroup& group : layer.Groups) BuildGammaTable(group.Gamma, group.GammaTable);
+}
+
+void ProduceFrame() {
+  const JobSettingsRecord& settings = JobSettings;
+  const OutputFormatCode format = settings.OutputFormat;
+  ComposeFrame();
+  if (!settings.RemapColourMapped && !PictureIsColourMapped)
+    FatalError("Can't specify /NM unless you're using colormapped pictures.");
+  // Kept indices have no true-colour form to be written or packed in.
+  if (!settings.RemapColourMapped && settings.PaletteKind == PaletteKindCode::TrueColour)
+    FatalError("Pictures kept colour-mapped with /NM need 8-bit output.");
+
+  const bool perPictureTree =
+      settings.PaletteKind == PaletteKindCode::OptimalPerPicture && settings.RemapColourMapped;
+  if (settings.PaletteKind != PaletteKindCode::TrueColour) {
+    if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette();
+    if (settings.RemapColourMapped) MapFrame();
+    if (!IsAnimationOutput(format)) WriteStillFrame();
+  } else if (format == OutputFormatCode::Flic) {
+    MapFrame();  // packs the pixels into the flic's 15-bit or 24-bit form
+  } else if (!IsAnimationOutput(format)) {
+    WriteStillFrame();
+  }
+
+  // The animation writers keep the frame to compare the next one with.
+  if (!IsAnimationOutput(format)) FreePicture(CurrentFrame);
+  if (perPictureTree) ReleaseTree();
+}
+
+void ProduceStillPictures() {
+  const uint32_t writeStart = ClockMs();
+  const bool errorDiffusion = UsesErrorDiffusion();
+  if (errorDiffusion) StartErrorTable();
+  FrameTotalText = std::to_string(JobSettings.OutputFrameCount);
+  for (uint32_t index = 0; index < JobSettings.OutputFrameCount; ++index) {
+    OutputFrameIndex = index;
+    FrameNumberText = std::to_string(index + 1);
+    SetFrameLabel();
+    ProduceFrame();
+    PollEscape();
+  }
+  if (errorDiffusion) ReleaseErrorTable();
+  StatusWrite(" (Time: ");
+  WriteElapsed(ClockMs() - writeStart);
+  StatusWrite(")");
+}
+
+void ProduceOutput() {
+  CheckWriterExists();
+  BuildGreyWeights();
+  BuildGammaTables();
+  // A run whose frames give no colour for an octree palette ends here with
+  // its message, before any output file is made.
+  PreparePalette();
+
+  switch (JobSettings.OutputFormat) {
+    case OutputFormatCode::Col:  WriteColFile(); break;
+    case OutputFormatCode::Map:  WriteMapFile(); break;
+    case OutputFormatCode::Van:  NoWriterYet(OutputFormatCode::Van);
+    case OutputFormatCode::Flic: FlicWriter(); break;
+    default:                     ProduceStillPictures(); break;
+  }
+
+  ReleaseRun();
+  StatusWrite("Total time: ");
+  WriteElapsed(ClockMs() - RunStartTime);
+  StatusWriteLine();
+}

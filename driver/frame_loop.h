@@ -9,9 +9,15 @@ extern uint32_t OutputFrameIndex;
 // ClockMs when the run started, for "Total time: ".
 extern uint32_t RunStartTime;
 
-// Writes the run's output with the writer its format asks for; returns when
-// all of it is written.
+// Writes the run's output with the writer its format asks for, releases the
+// run's layers and blocks, and writes "Total time: ".
 void ProduceOutput();
 // The per-frame step of every output kind: compose, build a per-picture
-// palette, map, and (for stills) write the frame.
+// palette, map, and (for stills) write and release the frame. Flic and VAN
+// writers keep CurrentFrame.
 void ProduceFrame();
+
+// The gamma table of every group of every layer.
+void BuildGammaTables();
+// One still picture per output frame, followed by " (Time: ...)".
+void ProduceStillPictures();

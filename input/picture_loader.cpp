@@ -1,8 +1,100 @@
 #include "input/picture_loader.h"
 
-#include "driver/fatal_error.h"
+#include <algorithm>
+#include <string>
 
-// Placeholders until the loader lands.
-void LoadPicture(uint32_t, PictureBuffer&) { FatalError("Picture loading is not available yet."); }
-std::string DisplayName(const InputEntry& entry) { return entry.FileName; }
-void ExpandPackedPixels(PictureBuffer&, int16_t, uint32_t, uint32_t) {}
+#include "driver/console_messages.h"
+#include "driver/input_buffer.h"
+#include "input/reader_dispatch.h"
+#include "input/reader_state.h"
+
+namespace {
+
+constexpr uint32_t kPacked15Bytes = 2;
+constexpr uint32_t kBgrBytes = 3;
+constexpr uint32_t kBgraBytes = 4;
+constexpr uint8_t kOpaque = 255;
+
+// Only the frames of animations are named with their frame number, and only
+// their readers deliver packed pixels.
+bool IsAnimationFrame(FileKind kind) { return kind == FileKind::Flic || kind == FileKind::Ani; }
+
+// A 15-bit word holds 5 bits per channel, blue lowest; bit 15 carries nothing.
+void ExpandPacked15Row(const uint8_t* source, uint32_t pixels, uint8_t* target) {
+  for (uint32_t x = 0; x < pixels; ++x, source += kPacked15Bytes, target += kBgraBytes) {
+    const uint32_t word = source[0] | (source[1] << 8);
+    target[0] = static_cast<uint8_t>((word & 31) << 3);
+    target[1] = static_cast<uint8_t>(((word >> 5) & 31) << 3);
+    target[2] = static_cast<uint8_t>(((word >> 10) & 31) << 3);
+    target[3] = kOpaque;
+  }
+}
+
+void ExpandBgrRow(const uint8_t* source, uint32_t pixels, uint8_t* target) {
+  for (uint32_t x = 0; x < pixels; ++x, source += kBgrBytes, target += kBgraBytes) {
+    target[0] = source[0];
+    target[1] = source[1];
+    target[2] = source[2];
+    target[3] = kOpaque;
+  }
+}
+
+}  // namespace
+
+std::string DisplayName(const InputEntry& entry) {
+  std::string name = entry.Location == EntryLocation::PlainFile ? entry.Directory + entry.FileName : entry.MemberName;
+  if (IsAnimationFrame(entry.Kind)) name += "(frame " + std::to_string(entry.Frame + 1) + ")";
+  return name;
+}
+
+void LoadPicture(uint32_t index, PictureBuffer& buffer) {
+  Layer& layer = CurrentLayerRecord();
+  ChannelGroup& group = layer.Groups[layer.CurrentGroup];
+  const InputEntry entry = group.Entries[index];
+  const PictureNames names = NamesOf(entry);
+  // A flic frame is announced with "..." and no percentage.
+  const bool flicFrame = entry.Kind == FileKind::Flic;
+  const std::string displayName = DisplayName(entry);
+
+  BeginStatusLine();
+  StatusWrite(" Reading " + displayName + (flicFrame ? "..." : ", "));
+  // Kept whole: the still writers may name their files after it.
+  group.CurrentName = displayName;
+  if (!flicFrame) ProgressStart();
+
+  OpenPictureFile(entry, names);
+  PictureIsColourMapped = false;
+  FreePicture(buffer);
+  int16_t layout = kLayoutBgra;
+  ReadPictureOfKind(entry, names.ShortName, buffer, layout);
+  if (IsAnimationFrame(entry.Kind) && (layout == kLayoutPacked15 || layout == kLayoutBgr)) {
+    ExpandPackedPixels(buffer, layout, static_cast<uint32_t>(LastPictureWidth),
+                       static_cast<uint32_t>(LastPictureHeight));
+  }
+  CloseInputFile();
+
+  if (flicFrame) {
+    StatusWriteLine();
+  } else {
+    ProgressDone();
+  }
+}
+
+void ExpandPackedPixels(PictureBuffer& buffer, int16_t layout, uint32_t width, uint32_t height) {
+  if (layout != kLayoutPacked15 && layout != kLayoutBgr) return;
+  const uint32_t sourceBytes = layout == kLayoutPacked15 ? kPacked15Bytes : kBgrBytes;
+  // Never read past the rows the reader made.
+  const uint32_t pixels = std::min(width, buffer.BytesPerRow / sourceBytes);
+  const uint32_t rows = std::min(height, buffer.RowCount);
+
+  PictureBuffer expanded;
+  AllocPicture(expanded, kBgraBytes * width, height);
+  for (uint32_t y = 0; y < rows; ++y) {
+    if (layout == kLayoutPacked15) {
+      ExpandPacked15Row(buffer.Rows[y], pixels, expanded.Rows[y]);
+    } else {
+      ExpandBgrRow(buffer.Rows[y], pixels, expanded.Rows[y]);
+    }
+  }
+  MovePicture(buffer, expanded);
+}

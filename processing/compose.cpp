@@ -1,9 +1,125 @@
+// One output frame: every layer makes its picture from its channel groups,
+// goes through its geometric steps, is placed and pasted into CurrentFrame.
 #include "processing/compose.h"
 
-#include "driver/fatal_error.h"
+#include <cstdlib>
+
+#include "driver/frame_loop.h"
+#include "driver/input_list.h"
+#include "driver/job_settings.h"
+#include "input/picture_loader.h"
+#include "input/reader_state.h"
+#include "processing/channel_ops.h"
+#include "processing/clip.h"
+#include "processing/group_picture.h"
+#include "processing/paste_blend.h"
+#include "processing/pixel_math.h"
+#include "processing/placement.h"
+#include "processing/rotation.h"
+#include "processing/scaling.h"
 
 PictureBuffer CurrentFrame;
 DrawnRectangle DrawnRect;
+int32_t PictureWidth = 0;
+int32_t PictureHeight = 0;
 
-// Placeholder until composition lands.
-void ComposeFrame() { FatalError("Composition is not available yet."); }
+namespace {
+
+constexpr uint8_t kSmoothScale = 1;
+constexpr uint8_t kFastScale = 2;
+constexpr uint16_t kTrueColourDepth = 4;  // bytes per output pixel
+
+// The layer's own frame for output frame i: its frames repeat, and with
+// ping-pong run back down without repeating either end.
+uint32_t LayerFrameIndex(const Layer& layer, uint32_t frame) {
+  uint32_t index = frame % layer.FrameCount;
+  if (layer.PingPong && index >= layer.PictureFrames) index = layer.FrameCount - index;
+  return index;
+}
+
+// Group 0's picture becomes the layer picture; later groups feed one channel
+// of it. Groups without pictures are skipped.
+PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) {
+  FreePicture(layer.LayerPicture);
+  PictureShape layerShape;
+  for (uint16_t k = 0; k <= layer.LastGroup && k < kMaxChannelGroups; ++k) {
+    ChannelGroup& group = layer.Groups[k];
+    if (group.PictureCount == 0) continue;
+    layer.CurrentGroup = k;
+    PictureShape groupShape = MakeGroupPicture(layer, group, index, load);
+    if (k == 0) {
+      if (group.Channel != ChannelCode::All) {
+        if (groupShape.ColourMapped) NeedsTrueColour("channel groups");
+        IsolateChannel(group.Channel, group.GroupPicture, groupShape.Width);
+      }
+      MovePicture(layer.LayerPicture, group.GroupPicture);
+      layerShape = groupShape;
+      continue;
+    }
+    if (group.Channel != ChannelCode::All) {
+      if (groupShape.ColourMapped || layerShape.ColourMapped) NeedsTrueColour("channel groups");
+      MergeChannel(group.Channel, group.GroupPicture, groupShape, layer.LayerPicture, layerShape);
+    }
+    FreePicture(group.GroupPicture);
+  }
+  return layerShape;
+}
+
+// A run that ends in the middle of a frame leaves pictures in the layers,
+// whose table static destruction discards: they are released first, so
+// that the leak check at exit reports only true leaks.
+void ReleaseWorkingPictures() {
+  for (Layer& layer : Layers) {
+    FreePicture(layer.LayerPicture);
+    for (ChannelGroup& group : layer.Groups) FreePicture(group.GroupPicture);
+  }
+}
+
+void ReleaseWorkingPicturesAtExit() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  std::atexit(ReleaseWorkingPictures);
+}
+
+}  // namespace
+
+void ComposeFrame() { ComposeFrameFrom(OutputFrameIndex, LoadPicture); }
+
+void ComposeFrameFrom(uint32_t frame, PictureLoader load) {
+  ReleaseWorkingPicturesAtExit();
+  FreePicture(CurrentFrame);
+  DrawnRect = DrawnRectangle{};
+  const bool severalLayers = Layers.size() > 1;
+  bool frameColourMapped = false;
+  for (size_t l = 0; l < Layers.size(); ++l) {
+    Layer& layer = Layers[l];
+    OpaquePicture = l == 0 && JobSettings.BytesPerPixel != kTrueColourDepth;
+    if (layer.FrameCount == 0) continue;
+    JobSettings.CurrentLayer = static_cast<uint16_t>(l);
+
+    PictureShape shape = MakeLayerPicture(layer, LayerFrameIndex(layer, frame), load);
+    PictureWidth = shape.Width;
+    PictureHeight = shape.Height;
+    if (layer.ScaleMode == kSmoothScale) ScaleSmooth();
+    else if (layer.ScaleMode == kFastScale) ScaleFast();
+    ClipPicture(layer.LayerPicture, PictureWidth, PictureHeight, layer.AfterClipLeft, layer.AfterClipTop,
+                layer.AfterClipWidth, layer.AfterClipHeight);
+    RotateLayer();
+    PixelPosition position = PlaceLayer(layer, frame, PictureWidth, PictureHeight);
+    shape.Width = PictureWidth;
+    shape.Height = PictureHeight;
+
+    // The first layer drawn is the background; a layer without frames adds nothing.
+    if (CurrentFrame.Block == nullptr) {
+      PasteFirstLayer(layer.LayerPicture, shape, position, severalLayers);
+      frameColourMapped = shape.ColourMapped;
+    } else {
+      if (shape.ColourMapped || frameColourMapped) NeedsTrueColour("a second layer");
+      BlendLayer(layer.LayerPicture, shape, position);
+    }
+  }
+  if (CurrentFrame.Block == nullptr) StartEmptyFrame();
+  // The frame's later steps ask whether the composed frame holds palette indices.
+  PictureIsColourMapped = frameColourMapped;
+}

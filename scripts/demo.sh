@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The main job on the bundled sample: eight 64 x 48 Targa frames.
+# The main job on the bundled sample: eight 64 x 48 Targa frames made into a
+# flic, then the flic tools on the result and on the bundled SAMPLE.FLC.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/demo-out"
-rm -rf "$out" && mkdir -p "$out"
-cp "$root"/samples/frames/*.tga "$out"/
+rm -rf "$out" && mkdir -p "$out/frames"
+cp "$root"/samples/frames/*.tga "$out"/frames/
 cp "$root"/samples/sample.flc "$out"/SAMPLE.FLC
 cd "$out"
+echo "== qor frames/*.tga /DF"
+"$root/$build/qor" "frames/*.tga" /DF
+echo "== animstat ANIM.FLC"
+"$root/$build/animstat" ANIM.FLC
 echo "== animstat SAMPLE.FLC"
 "$root/$build/animstat" SAMPLE.FLC
 echo "== temposet SAMPLE /S70"

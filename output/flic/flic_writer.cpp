@@ -1,6 +1,109 @@
 #include "output/flic/flic_writer.h"
 
-#include "driver/fatal_error.h"
+#include <cassert>
+#include <string>
 
-// Placeholder until the flic writer lands.
-void FlicWriter() { FatalError("Flic output is not available yet."); }
+#include "colour/map_frame.h"
+#include "driver/console_messages.h"
+#include "driver/frame_loop.h"
+#include "driver/job_settings.h"
+#include "output/flic/first_frame_park.h"
+#include "output/flic/flic_frame_writer.h"
+#include "output/flic/flic_variant.h"
+#include "processing/compose.h"
+
+FlicWriterState FlicWriting;
+
+namespace {
+
+void SetUpFlicWriter(FlicWriterState& flic) {
+  const JobSettingsRecord& settings = JobSettings;
+  flic.Width = static_cast<uint32_t>(settings.OutputWidth);
+  flic.Height = static_cast<uint32_t>(settings.OutputHeight);
+  flic.BytesPerPixel = settings.BytesPerPixel;
+  flic.RawFrameSize = flic.Width * flic.Height * flic.BytesPerPixel;
+  flic.Variant = ChooseFlicVariant(flic.BytesPerPixel, flic.Width, flic.Height, settings.FlcOutput,
+                                   settings.FlxOutput);
+  flic.FileName = FlicFileName(settings.OutputName, flic.Variant);
+  flic.FrameCount = settings.OutputFrameCount;
+  flic.Speed = settings.Speed;
+  flic.Tolerance = settings.ColourTolerance;
+  flic.FullFrameInterval = settings.FullFrameInterval;
+  flic.FrameIndex = 0;
+  flic.ActiveTolerance = 0;
+  flic.SecondFrameOffset = 0;
+  StartChunkSpool(flic.Spool);
+  StartLineBuffer(flic.Line, flic.Width * flic.BytesPerPixel);
+  AllocPicture(flic.Previous, flic.Width * flic.BytesPerPixel, flic.Height);
+}
+
+void ReleaseFlicWriter(FlicWriterState& flic) {
+  FreePicture(flic.Current);
+  FreePicture(flic.Previous);
+  ReleaseLineBuffer(flic.Line);
+  ReleaseChunkSpool(flic.Spool);
+}
+
+void StartFrame(uint16_t index) {
+  OutputFrameIndex = index;
+  FrameNumberText = std::to_string(index + 1);
+  SetFrameLabel();
+}
+
+// Every frame has the settled shape; the encoders rely on it.
+void ProduceInto(const FlicFrameSource& produceFrame, FlicWriterState& flic) {
+  produceFrame(flic.Current);
+  assert(flic.Current.BytesPerRow == flic.Width * flic.BytesPerPixel && flic.Current.RowCount == flic.Height);
+}
+
+}  // namespace
+
+void WriteFlic(const FlicFrameSource& produceFrame) {
+  const uint32_t startTime = ClockMs();
+  FlicWriterState& flic = FlicWriting;
+  SetUpFlicWriter(flic);
+  OpenStatusLine("Creating " + flic.FileName + "...");
+
+  const uint16_t frames = flic.FrameCount;
+  FrameTotalText = std::to_string(frames);
+  StartFrame(0);
+  ProduceInto(produceFrame, flic);
+  if (frames > 1) {
+    ParkFirstFrame(flic.Current);
+    WriteFirstFrame();
+    FreePicture(flic.Current);
+  } else {
+    WriteFirstFrame();  // the ring frame compares frame 1 with itself
+  }
+
+  for (uint16_t i = 1; i < frames; ++i) {
+    flic.FrameIndex = i;
+    StartFrame(i);
+    ProduceInto(produceFrame, flic);
+    WriteDeltaFrame();
+    FreePicture(flic.Current);  // after the swap, the frame before
+  }
+
+  if (frames > 1) {
+    AllocPicture(flic.Current, flic.Width * flic.BytesPerPixel, flic.Height);
+    RestoreFirstFrame(flic.Current);
+  }
+  flic.FrameIndex = 0;
+  WriteDeltaFrame();  // the ring frame: frame 1 as the change from the last
+  WriteFlicHeader();
+  ReleaseFlicWriter(flic);
+
+  CloseStatusLine("Created " + flic.FileName + ",", startTime);
+}
+
+void FlicWriter() {
+  // The error-diffusion table lives for the whole output run.
+  const DitherKindCode dither = JobSettings.DitherKind;
+  const bool errorDiffusion = dither == DitherKindCode::FloydSteinberg || dither == DitherKindCode::SierraLite;
+  if (errorDiffusion) StartErrorTable();
+  WriteFlic([](PictureBuffer& frame) {
+    ProduceFrame();
+    MovePicture(frame, CurrentFrame);
+  });
+  if (errorDiffusion) ReleaseErrorTable();
+}

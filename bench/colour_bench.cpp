@@ -1,0 +1,101 @@
+// Colour reduction on a 640 x 480 photo-like frame: scanning into the octree,
+// and mapping through the completed tree without dither and with
+// Floyd-Steinberg.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+#include "colour/colour_tree.h"
+#include "colour/map_frame.h"
+#include "driver/job_settings.h"
+#include "driver/picture_buffer.h"
+#include "processing/compose.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 640;
+constexpr uint32_t kHeight = 480;
+
+// Smooth gradients and shapes with a little sensor noise: many colours, few
+// long runs, as in a photograph.
+struct PhotoFrame {
+  PhotoFrame() {
+    AllocPicture(Picture, 4 * kWidth, kHeight);
+    std::mt19937 random(2024);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const double wave = std::sin(x * 0.031) * std::cos(y * 0.027);
+        const int noise = static_cast<int>(random() % 7) - 3;
+        uint8_t* pixel = Picture.Rows[y] + 4 * x;
+        pixel[0] = Clamp(static_cast<int>(128 + 100 * wave) + noise);
+        pixel[1] = Clamp(static_cast<int>(y * 255 / kHeight) + noise);
+        pixel[2] = Clamp(static_cast<int>(x * 255 / kWidth) + noise);
+        pixel[3] = 255;
+      }
+    }
+  }
+  ~PhotoFrame() { FreePicture(Picture); }
+  static uint8_t Clamp(int value) { return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
+  PictureBuffer Picture;
+};
+
+const PhotoFrame& Photo() {
+  static const PhotoFrame frame;
+  return frame;
+}
+
+void PrepareRun() {
+  JobSettings = JobSettingsRecord{};
+  JobSettings.Quiet = true;
+  JobSettings.PaletteKind = PaletteKindCode::Optimal;
+  DrawnRect = {0, 0, static_cast<int32_t>(kWidth) - 1, static_cast<int32_t>(kHeight) - 1};
+}
+
+void CopyPhotoToCurrentFrame() {
+  FreePicture(CurrentFrame);
+  AllocPicture(CurrentFrame, 4 * kWidth, kHeight);
+  std::memcpy(CurrentFrame.Block, Photo().Picture.Block, size_t{4} * kWidth * kHeight);
+}
+
+void BM_ScanPicture(benchmark::State& state) {
+  PrepareRun();
+  for (auto _ : state) {
+    LeafLevel = 6;
+    ResetColourTree(kPaletteColourLimit);
+    ScanPicture(Photo().Picture);
+    benchmark::DoNotOptimize(ColourTreeLeafCount());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_ScanPicture)->Unit(benchmark::kMillisecond);
+
+void Map(benchmark::State& state, DitherKindCode dither) {
+  PrepareRun();
+  LeafLevel = 6;
+  ResetColourTree(kPaletteColourLimit);
+  ScanPicture(Photo().Picture);
+  BuildPalette();
+  JobSettings.DitherKind = dither;
+  StartErrorTable();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CopyPhotoToCurrentFrame();
+    state.ResumeTiming();
+    MapFrame();
+  }
+  FreePicture(CurrentFrame);
+  ReleaseErrorTable();
+  ReleaseTree();
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_MapFrameNoDither(benchmark::State& state) { Map(state, DitherKindCode::NoDither); }
+BENCHMARK(BM_MapFrameNoDither)->Unit(benchmark::kMillisecond);
+
+void BM_MapFrameFloydSteinberg(benchmark::State& state) { Map(state, DitherKindCode::FloydSteinberg); }
+BENCHMARK(BM_MapFrameFloydSteinberg)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Making the palette from the colour tree and completing the tree for lookup.
+#include <array>
+
+#include "colour/colour_tree.h"
+#include "colour/node_pool.h"
+#include "colour/palette.h"
+#include "colour/square_table.h"
+#include "colour/tree_node.h"
+#include "driver/console_messages.h"
+
+namespace {
+
+// Added in this order while the palette has room (red, green, blue).
+constexpr std::array<std::array<uint8_t, 3>, 20> kStandardColours = {{
+    {0, 0, 0},       {255, 255, 255}, {64, 64, 64},  {128, 128, 128}, {192, 192, 192},
+    {0, 0, 255},     {0, 255, 0},     {255, 0, 0},   {0, 255, 255},   {255, 0, 255},
+    {255, 255, 0},   {0, 64, 64},     {64, 0, 64},   {64, 64, 0},     {0, 128, 128},
+    {128, 0, 128},   {128, 128, 0},   {0, 192, 192}, {192, 0, 192},   {192, 192, 0},
+}};
+
+// The extracted entries outweigh a standard colour that falls into one of
+// their leaves, so the entry barely moves.
+constexpr int64_t kEntryWeight = 100'000;
+constexpr int64_t kStandardColourWeight = 1;
+constexpr int32_t kFarDistance = 1'000'000;  // beyond any squared distance of two colours
+
+using IndexTable = std::array<TreeNode*, kPaletteColourLimit>;
+
+// The k-th leaf in tree order becomes palette entry k: the average of its
+// colours, truncated. Its count becomes k.
+void Extract(TreeNode* node, IndexTable& leaves, int32_t& entries) {
+  if (node == nullptr) return;
+  if (!node->IsLeaf) {
+    for (TreeNode* child : node->Children) Extract(child, leaves, entries);
+    return;
+  }
+  if (entries >= kPaletteColourLimit) return;  // the tree was reduced to 256 leaves first
+  const int32_t index = entries++;
+  std::array<uint8_t, 3>& entry = Palette[index];
+  if (node->Count > 0) {
+    entry[0] = static_cast<uint8_t>(node->SumRed / node->Count);
+    entry[1] = static_cast<uint8_t>(node->SumGreen / node->Count);
+    entry[2] = static_cast<uint8_t>(node->SumBlue / node->Count);
+  } else {
+    entry = {0, 0, 0};
+  }
+  node->Count = index;
+  leaves[index] = node;
+}
+
+int32_t ExtractAll(IndexTable& leaves) {
+  int32_t entries = 0;
+  Extract(ColourTree.Root, leaves, entries);
+  return entries;
+}
+
+// The lowest index wins among entries at the same distance.
+int32_t NearestEntry(int red, int green, int blue, int32_t entries) {
+  int32_t best = 0;
+  int32_t bestDistance = kFarDistance;
+  for (int32_t index = 0; index < entries; ++index) {
+    const std::array<uint8_t, 3>& entry = Palette[index];
+    const int32_t distance = SquareOf(red - entry[0]) + SquareOf(green - entry[1]) + SquareOf(blue - entry[2]);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = index;
+    }
+  }
+  return best;
+}
+
+// Every empty slot gets the leaf of the entry nearest to the centre of the
+// slot's cube, so a lookup never meets an empty slot.
+void Complete(TreeNode* node, int red0, int green0, int blue0, unsigned depth, const IndexTable& leaves,
+              int32_t entries) {
+  const int size = 0x80 >> depth;  // edge of a child's cube
+  const int half = size >> 1;
+  for (unsigned octant = 0; octant < 8; ++octant) {
+    const int red = red0 + ((octant & 4) ? size : 0);
+    const int green = green0 + ((octant & 2) ? size : 0);
+    const int blue = blue0 + ((octant & 1) ? size : 0);
+    TreeNode*& slot = node->Children[octant];
+    if (slot == nullptr)
+      slot = leaves[NearestEntry(red | half, green | half, blue | half, entries)];
+    else if (!slot->IsLeaf)
+      Complete(slot, red, green, blue, depth + 1, leaves, entries);
+  }
+}
+
+}  // namespace
+
+void BuildPalette() {
+  if (ColourTree.LeafCount <= 0) return;
+  ColourTree.Limit = kPaletteColourLimit;
+  ReduceTree();
+
+  IndexTable leaves{};
+  const int32_t extracted = ExtractAll(leaves);
+
+  // The tree is built again from the entries alone, so each entry owns one
+  // leaf and the standard colours find their place among them.
+  ResetColourTree(kPaletteColourLimit);
+  for (int32_t index = 0; index < extracted; ++index) {
+    const std::array<uint8_t, 3>& entry = Palette[index];
+    AddColour(entry[0], entry[1], entry[2], kEntryWeight);
+  }
+  for (const std::array<uint8_t, 3>& colour : kStandardColours) {
+    if (ColourTree.LeafCount >= kPaletteColourLimit) break;
+    AddColour(colour[0], colour[1], colour[2], kStandardColourWeight);
+  }
+
+  leaves.fill(nullptr);
+  const int32_t entries = ExtractAll(leaves);
+  if (ColourTree.Root != nullptr && !ColourTree.Root->IsLeaf) Complete(ColourTree.Root, 0, 0, 0, 0, leaves, entries);
+  PollEscape();
+}

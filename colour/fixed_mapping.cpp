@@ -1,0 +1,127 @@
+// Mapping to the 3/3/2 palette, and packing true colour into 15-bit or
+// 24-bit pixels for the flic writer.
+#include "colour/dither_tables.h"
+#include "colour/error_table.h"
+#include "colour/frame_mapping.h"
+#include "driver/console_messages.h"
+#include "driver/fatal_error.h"
+#include "driver/job_settings.h"
+#include "processing/compose.h"
+
+namespace {
+
+constexpr int kBlue = 0;
+constexpr int kGreen = 1;
+constexpr int kRed = 2;
+constexpr int kPixelBytes = 4;
+
+// Index bits RRRGGGBB.
+inline uint8_t Index332(int red, int green, int blue) {
+  return static_cast<uint8_t>((red & 0xE0) | ((green & 0xE0) >> 3) | (blue >> 6));
+}
+
+// Bits 0-4 blue, 5-9 green, 10-14 red; bit 15 clear.
+inline uint16_t Pixel15(int red, int green, int blue) {
+  return static_cast<uint16_t>((blue >> 3) | ((green >> 3) << 5) | ((red >> 3) << 10));
+}
+
+[[noreturn]] void UnsupportedDither() { FatalError("Some dithers not supported yet."); }
+
+bool DiffusionDither() {
+  return JobSettings.DitherKind == DitherKindCode::FloydSteinberg || JobSettings.DitherKind == DitherKindCode::SierraLite;
+}
+
+void Map332Plain(const MapArea& area, PictureBuffer& output) {
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    uint8_t* index = output.Rows[y];
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes)
+      index[x] = Index332(pixel[kRed], pixel[kGreen], pixel[kBlue]);
+    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
+  }
+}
+
+void Map332WithNoise(const MapArea& area, PictureBuffer& output) {
+  NoiseGenerator noise{JobSettings.NoiseSeed};
+  const uint32_t span = JobSettings.NoiseSpan;
+  const int amplitude = JobSettings.NoiseAmplitude;
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    uint8_t* index = output.Rows[y];
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
+      const int n = static_cast<int>(noise.Draw(span)) - amplitude;
+      index[x] = Index332(ClampToByte(pixel[kRed] + n), ClampToByte(pixel[kGreen] + n), ClampToByte(pixel[kBlue] + n));
+    }
+    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
+  }
+}
+
+void Map332Ordered(const MapArea& area, PictureBuffer& output) {
+  const OrderedTable table = MakeOrderedTable();
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    uint8_t* index = output.Rows[y];
+    const auto cy = static_cast<uint32_t>(y - area.Top);
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
+      const std::array<int16_t, 256>& values = OrderedRow(table, static_cast<uint32_t>(x - area.Left), cy);
+      index[x] = Index332(ClampToByte(values[pixel[kRed]]), ClampToByte(values[pixel[kGreen]]),
+                          ClampToByte(values[pixel[kBlue]]));
+    }
+    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
+  }
+}
+
+}  // namespace
+
+void MapTo332() {
+  if (DiffusionDither()) UnsupportedDither();
+  const MapArea area = AreaToMap(CurrentFrame, kPixelBytes);
+  PictureBuffer output;
+  AllocPicture(output, area.Width, area.Rows);
+  StartMappingProgress();
+  switch (JobSettings.DitherKind) {
+    case DitherKindCode::RandomNoise: Map332WithNoise(area, output); break;
+    case DitherKindCode::Ordered: Map332Ordered(area, output); break;
+    default: Map332Plain(area, output); break;
+  }
+  ProgressDone();
+  MovePicture(CurrentFrame, output);
+}
+
+void PackPixels15() {
+  if (JobSettings.DitherKind != DitherKindCode::NoDither) UnsupportedDither();
+  const MapArea area = AreaToMap(CurrentFrame, kPixelBytes);
+  PictureBuffer output;
+  AllocPicture(output, area.Width * 2, area.Rows);
+  StartMappingProgress();
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    uint8_t* packed = output.Rows[y] + 2 * area.Left;
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes, packed += 2) {
+      const uint16_t value = Pixel15(pixel[kRed], pixel[kGreen], pixel[kBlue]);
+      packed[0] = static_cast<uint8_t>(value);
+      packed[1] = static_cast<uint8_t>(value >> 8);
+    }
+  }
+  ProgressDone();
+  MovePicture(CurrentFrame, output);
+}
+
+// The dither setting does not apply to 24-bit pixels.
+void PackPixels24() {
+  const MapArea area = AreaToMap(CurrentFrame, kPixelBytes);
+  PictureBuffer output;
+  AllocPicture(output, area.Width * 3, area.Rows);
+  StartMappingProgress();
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    uint8_t* packed = output.Rows[y] + 3 * area.Left;
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes, packed += 3) {
+      packed[0] = pixel[kBlue];
+      packed[1] = pixel[kGreen];
+      packed[2] = pixel[kRed];
+    }
+  }
+  ProgressDone();
+  MovePicture(CurrentFrame, output);
+}

@@ -1,0 +1,129 @@
+// Mapping through the completed colour tree, with every dither.
+#include <cstring>
+
+#include "colour/dither_tables.h"
+#include "colour/error_table.h"
+#include "colour/frame_mapping.h"
+#include "colour/palette.h"
+#include "colour/tree_node.h"
+#include "driver/console_messages.h"
+#include "driver/job_settings.h"
+#include "processing/compose.h"
+
+namespace {
+
+constexpr uint32_t kRgbMask = 0x00FFFFFF;  // blue, green, red of a 4-byte pixel
+constexpr int kBlue = 0;
+constexpr int kGreen = 1;
+constexpr int kRed = 2;
+constexpr ptrdiff_t kPixelBytes = 4;
+constexpr int32_t kRowsPerProgress = 4;  // the plain mapping is quick: fewer percentages
+
+// Runs of one colour cost one comparison per pixel. Each row starts from
+// black with black's own index.
+void MapPlain(const MapArea& area, PictureBuffer& output) {
+  const uint8_t blackIndex = WalkToIndex(0, 0, 0);
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    uint8_t* index = output.Rows[y];
+    uint32_t lastColour = 0;
+    uint8_t lastIndex = blackIndex;
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
+      uint32_t colour;
+      std::memcpy(&colour, pixel, sizeof colour);
+      colour &= kRgbMask;
+      if (colour != lastColour) {
+        lastColour = colour;
+        lastIndex = WalkToIndex(pixel[kRed], pixel[kGreen], pixel[kBlue]);
+      }
+      index[x] = lastIndex;
+    }
+    if ((y - area.Top) % kRowsPerProgress == kRowsPerProgress - 1) ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
+  }
+}
+
+// The same noise value is added to all three components; the frame is not changed.
+void MapWithNoise(const MapArea& area, PictureBuffer& output) {
+  NoiseGenerator noise{JobSettings.NoiseSeed};
+  const uint32_t span = JobSettings.NoiseSpan;
+  const int amplitude = JobSettings.NoiseAmplitude;
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    uint8_t* index = output.Rows[y];
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
+      const int n = static_cast<int>(noise.Draw(span)) - amplitude;
+      index[x] = WalkToIndex(ClampToByte(pixel[kRed] + n), ClampToByte(pixel[kGreen] + n), ClampToByte(pixel[kBlue] + n));
+    }
+    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
+  }
+}
+
+// The matrix phases start at the area's top left corner.
+void MapOrdered(const MapArea& area, PictureBuffer& output) {
+  const OrderedTable table = MakeOrderedTable();
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    uint8_t* index = output.Rows[y];
+    const auto cy = static_cast<uint32_t>(y - area.Top);
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
+      const std::array<int16_t, 256>& values = OrderedRow(table, static_cast<uint32_t>(x - area.Left), cy);
+      index[x] = WalkToIndex(ClampToByte(values[pixel[kRed]]), ClampToByte(values[pixel[kGreen]]),
+                             ClampToByte(values[pixel[kBlue]]));
+    }
+    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
+  }
+}
+
+// Floyd-Steinberg and Sierra Lite work in the frame itself: each pixel's
+// error goes to pixels not yet mapped. Nothing enters the row below the area.
+void MapDiffused(const MapArea& area, PictureBuffer& output) {
+  const std::array<ErrorSplit, 2 * kLargestError + 1>& table = CurrentErrorTable();
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    uint8_t* row = CurrentFrame.Rows[y];
+    uint8_t* rowBelow = y < area.Bottom ? CurrentFrame.Rows[y + 1] : nullptr;
+    uint8_t* index = output.Rows[y];
+    for (int32_t x = area.Left; x <= area.Right; ++x) {
+      uint8_t* pixel = row + kPixelBytes * x;
+      const uint8_t k = WalkToIndex(pixel[kRed], pixel[kGreen], pixel[kBlue]);
+      index[x] = k;
+      const std::array<uint8_t, 3>& entry = Palette[k];  // red, green, blue
+      const int errorRed = pixel[kRed] - entry[0];
+      const int errorGreen = pixel[kGreen] - entry[1];
+      const int errorBlue = pixel[kBlue] - entry[2];
+      if ((errorRed | errorGreen | errorBlue) == 0) continue;
+      const bool hasLeft = x > area.Left;
+      const bool hasRight = x < area.Right;
+      uint8_t* below = rowBelow == nullptr ? nullptr : rowBelow + kPixelBytes * x;
+      if (errorBlue != 0)
+        SpreadError(pixel + kBlue, below ? below + kBlue : nullptr, hasLeft, hasRight, kPixelBytes,
+                    table[errorBlue + kLargestError]);
+      if (errorGreen != 0)
+        SpreadError(pixel + kGreen, below ? below + kGreen : nullptr, hasLeft, hasRight, kPixelBytes,
+                    table[errorGreen + kLargestError]);
+      if (errorRed != 0)
+        SpreadError(pixel + kRed, below ? below + kRed : nullptr, hasLeft, hasRight, kPixelBytes,
+                    table[errorRed + kLargestError]);
+    }
+    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
+  }
+}
+
+}  // namespace
+
+void MapThroughTree() {
+  const MapArea area = AreaToMap(CurrentFrame, kPixelBytes);
+  PictureBuffer output;
+  AllocPicture(output, area.Width, area.Rows);
+  StartMappingProgress();
+  if (!area.IsEmpty()) {
+    switch (JobSettings.DitherKind) {
+      case DitherKindCode::NoDither: MapPlain(area, output); break;
+      case DitherKindCode::RandomNoise: MapWithNoise(area, output); break;
+      case DitherKindCode::Ordered: MapOrdered(area, output); break;
+      case DitherKindCode::FloydSteinberg:
+      case DitherKindCode::SierraLite: MapDiffused(area, output); break;
+    }
+  }
+  ProgressDone();
+  MovePicture(CurrentFrame, output);
+}

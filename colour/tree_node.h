@@ -1,0 +1,45 @@
+// The nodes of the colour tree and the walk from the root to a leaf, shared
+// by the tree's own code and the mapping loops (which inline the walk).
+#pragma once
+
+#include <cstdint>
+
+struct TreeNode {
+  // Interior: -1 at creation plus the weight of every colour that passed
+  // through. Leaf: the total weight of its colours; once the palette is
+  // built, the leaf's palette index. 64 bits, so long runs cannot overflow.
+  int64_t Count = -1;
+  int64_t SumRed = 0;    // leaf: sum of component x weight over its colours
+  int64_t SumGreen = 0;
+  int64_t SumBlue = 0;
+  TreeNode* Children[8] = {};  // interior: one slot per octant
+  bool IsLeaf = false;
+};
+
+struct ColourTreeRecord {
+  TreeNode* Root = nullptr;
+  int32_t LeafCount = 0;
+  uint32_t NodeCount = 0;
+  int32_t Limit = 256;  // what ReduceTree enforces
+};
+
+extern ColourTreeRecord ColourTree;
+
+// Depth 0 looks at bit 7 of each component, depth 5 at bit 2.
+inline unsigned OctantOf(uint8_t red, uint8_t green, uint8_t blue, unsigned depth) {
+  const unsigned mask = 0x80u >> depth;
+  return ((red & mask) ? 4u : 0u) | ((green & mask) ? 2u : 0u) | ((blue & mask) ? 1u : 0u);
+}
+
+// The palette index of a colour in the completed tree: every slot on the way
+// is filled, so the walk ends at a leaf. An empty tree gives 0.
+inline uint8_t WalkToIndex(uint8_t red, uint8_t green, uint8_t blue) {
+  const TreeNode* node = ColourTree.Root;
+  unsigned depth = 0;
+  while (node != nullptr && !node->IsLeaf) node = node->Children[OctantOf(red, green, blue, depth++)];
+  return node == nullptr ? 0 : static_cast<uint8_t>(node->Count);
+}
+
+// Halves the count and sums of every leaf while any of them exceeds a
+// billion, as the end of each scanned picture does.
+void HalveHeavyLeaves();

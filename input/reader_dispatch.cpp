@@ -1,0 +1,75 @@
+#include "input/reader_dispatch.h"
+
+#include <array>
+
+#include "driver/fatal_error.h"
+#include "driver/input_buffer.h"
+#include "input/reader_state.h"
+#include "input/targa_reader.h"
+
+namespace {
+
+constexpr uint64_t kEmptyFileSize = 128;  // a picture file this small holds no picture
+constexpr uint64_t kEmptyTextSize = 0;    // a text picture needs one character
+constexpr size_t kImgWidthOffset = 0;     // IMG header: big-endian words
+constexpr size_t kImgHeightOffset = 2;
+constexpr size_t kImgHeaderBytes = 10;
+constexpr size_t kAniWidthOffset = 12;    // ANI header: little-endian words
+constexpr size_t kAniHeightOffset = 14;
+constexpr size_t kAniHeaderBytes = 26;
+
+// IMG and ANI pictures have no size reader of their own: their headers
+// hold the size at fixed offsets, so it is taken from there.
+void ReadImgSize() {
+  std::array<uint8_t, kImgHeaderBytes> header{};
+  ReadBuffered(header.data(), header.size());
+  LastPictureWidth = (header[kImgWidthOffset] << 8) | header[kImgWidthOffset + 1];
+  LastPictureHeight = (header[kImgHeightOffset] << 8) | header[kImgHeightOffset + 1];
+}
+
+void ReadAniSize() {
+  std::array<uint8_t, kAniHeaderBytes> header{};
+  ReadBuffered(header.data(), header.size());
+  LastPictureWidth = header[kAniWidthOffset] | (header[kAniWidthOffset + 1] << 8);
+  LastPictureHeight = header[kAniHeightOffset] | (header[kAniHeightOffset + 1] << 8);
+}
+
+// The readers of these kinds come later; until then their pictures end the
+// run with a clear message.
+[[noreturn]] void NoReaderYet(const std::string& shortName) {
+  FatalError("Pictures like " + shortName + " cannot be read yet.");
+}
+
+}  // namespace
+
+PictureNames NamesOf(const InputEntry& entry) {
+  if (entry.Location != EntryLocation::PlainFile) FatalError("Archives are not supported yet.");
+  return {entry.FileName, entry.Directory + entry.FileName};
+}
+
+void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
+  // A file that cannot be opened counts as empty.
+  const uint64_t size = OpenInputFile(names.OpenName) ? InputFileSize() : 0;
+  const uint64_t emptySize = entry.Kind == FileKind::Text ? kEmptyTextSize : kEmptyFileSize;
+  if (size <= emptySize) {
+    CloseInputFile();
+    FatalError(names.ShortName + " is empty.");
+  }
+}
+
+void ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer,
+                       int16_t& pixelLayout) {
+  switch (entry.Kind) {
+    case FileKind::Targa: ReadTarga(shortName, buffer, pixelLayout); break;
+    default:              NoReaderYet(shortName);
+  }
+}
+
+void ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName) {
+  switch (entry.Kind) {
+    case FileKind::Targa: ReadTargaSize(shortName); break;
+    case FileKind::Img:   ReadImgSize(); break;
+    case FileKind::Ani:   ReadAniSize(); break;
+    default:              NoReaderYet(shortName);
+  }
+}

@@ -1,0 +1,31 @@
+// From an input entry to its open file and the reader of its kind: shared by
+// the full load and the size query.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "driver/input_list.h"
+#include "driver/picture_buffer.h"
+
+// The two names of an entry: the one its messages use and the one its file
+// is opened by.
+struct PictureNames {
+  std::string ShortName;  // the file name (the member name for an archive member)
+  std::string OpenName;   // directory + file name
+};
+
+// Ends the run for archive members, which cannot be read yet.
+PictureNames NamesOf(const InputEntry& entry);
+
+// Opens the picture file as the current input file of InputBuffer. A file
+// that cannot be opened, or too small to hold a picture of its kind, ends the
+// run with "<short name> is empty.".
+void OpenPictureFile(const InputEntry& entry, const PictureNames& names);
+
+// The full reader of the entry's kind, on the open input file.
+void ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer,
+                       int16_t& pixelLayout);
+// The size reader of the entry's kind: sets LastPictureWidth and
+// LastPictureHeight only.
+void ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName);

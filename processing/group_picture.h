@@ -1,0 +1,13 @@
+// The picture one channel group contributes to a layer frame.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/input_list.h"
+#include "processing/compose.h"
+
+// Loads the picture or pictures of layer frame `index` into group.GroupPicture
+// (averaged, trailed or blended for "/A", "/T", "/X"), expands colour-mapped
+// pictures unless "/NM", clips with the layer's "/CL", and applies the
+// group's keys, inversion, gamma and grey-from-channel.
+PictureShape MakeGroupPicture(const Layer& layer, ChannelGroup& group, uint32_t index, PictureLoader load);

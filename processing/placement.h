@@ -1,0 +1,28 @@
+// Where a layer's picture goes in the output frame: its keyed position
+// ("/LOC") at this frame, measured from the placement base ("/LT", "/LB",
+// "/LL", "/LR", centre by default).
+#pragma once
+
+#include <cstdint>
+
+#include "driver/input_list.h"
+
+struct PixelPosition {
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+struct RealPosition {
+  float X = 0.0f;
+  float Y = 0.0f;
+};
+
+// The position the layer's keys give at output frame i of the run, before
+// the placement base.
+RealPosition KeyedPosition(const Layer& layer, uint32_t frame, uint32_t frameCount);
+// The keyed position measured from the placement base for a width x height
+// picture in the output frame.
+RealPosition BasedPosition(const Layer& layer, RealPosition keyed, int32_t width, int32_t height);
+// Places the current layer picture (PictureWidth x PictureHeight) for output
+// frame i: its whole-pixel position; the fraction is left to ShiftPicture.
+PixelPosition PlaceLayer(const Layer& layer, uint32_t frame, int32_t width, int32_t height);

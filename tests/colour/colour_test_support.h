@@ -1,0 +1,30 @@
+// Shared set-up for the colour tests: a clean colour state and frames built
+// in memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "driver/picture_buffer.h"
+
+using Rgb = std::array<uint8_t, 3>;  // red, green, blue
+
+// LeafLevel 6, an empty tree with limit 256, default settings (quiet), a zero
+// palette, no current frame, grey weights made, no error table.
+void ResetColourState();
+
+class ColourTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetColourState(); }
+  void TearDown() override { ResetColourState(); }
+};
+
+// CurrentFrame := a width x height true-colour frame (alpha 255) whose pixel
+// (x, y) has colour(x, y); DrawnRect := the whole frame.
+void SetCurrentFrame(uint32_t width, uint32_t height, const std::function<Rgb(uint32_t, uint32_t)>& colour);
+// The red, green, blue of pixel (x, y) of a 4-byte picture.
+Rgb PixelAt(const PictureBuffer& picture, uint32_t x, uint32_t y);
+void SetDrawnRect(int32_t left, int32_t top, int32_t right, int32_t bottom);

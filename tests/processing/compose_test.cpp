@@ -1,0 +1,238 @@
+// Whole frames: layers placed, cut at the frame's edges, flattened and
+// blended; DrawnRect; pictures kept colour-mapped by "/NM"; the steps that
+// are not available yet.
+#include "processing/compose.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/console_messages.h"
+#include "driver/input_list.h"
+#include "driver/job_settings.h"
+#include "input/reader_state.h"
+#include "platform/console.h"
+#include "processing/compose_test_support.h"
+
+namespace {
+
+const Rgba kWhite{255, 255, 255, 255};
+
+struct Rect {
+  int32_t Left, Top, Right, Bottom;
+  bool operator==(const Rect&) const = default;
+};
+
+Rect Drawn() { return Rect{DrawnRect.Left, DrawnRect.Top, DrawnRect.Right, DrawnRect.Bottom}; }
+
+class ComposeFrameTest : public ComposeTest {};
+
+TEST_F(ComposeFrameTest, HalfTransparentBlackOverWhiteGives127) {
+  AddPicture("BACK.TGA", SolidPicture(4, 4, kWhite));
+  AddPicture("TOP.TGA", SolidPicture(2, 2, Rgba{0, 0, 0, 128}));
+  Settle({"BACK.TGA", "/L", "TOP.TGA", "/FT", "/B32"});
+  Compose(0);
+  EXPECT_EQ(At(0, 0), kWhite);
+  EXPECT_EQ(At(1, 1), (Rgba{127, 127, 127, 255}));  // centred: columns and rows 1 and 2
+  EXPECT_EQ(At(2, 2), (Rgba{127, 127, 127, 255}));
+  EXPECT_EQ(At(3, 2), kWhite);
+  EXPECT_EQ(Drawn(), (Rect{0, 0, 3, 3}));
+}
+
+TEST_F(ComposeFrameTest, LaterLayerPixelsReplaceOrKeepByAlpha) {
+  TestPicture top = SolidPicture(3, 1, Rgba{10, 20, 30, 255});
+  top.Pixels[1] = Rgba{10, 20, 30, 0};
+  top.Pixels[2] = Rgba{200, 0, 100, 51};  // a = 0.2
+  AddPicture("BACK.TGA", SolidPicture(3, 1, Rgba{100, 100, 100, 255}));
+  AddPicture("TOP.TGA", top);
+  Settle({"BACK.TGA", "/L", "TOP.TGA", "/FT", "/B32"});
+  Compose(0);
+  EXPECT_EQ(At(0, 0), (Rgba{10, 20, 30, 255}));
+  EXPECT_EQ(At(1, 0), (Rgba{100, 100, 100, 255}));
+  EXPECT_EQ(At(2, 0), (Rgba{120, 80, 100, 255}));
+}
+
+TEST_F(ComposeFrameTest, LayerIsCutAtTheFrameEdgesAndDrawnRectFollows) {
+  struct Case {
+    const char* Location;
+    Rect Expected;
+    int32_t FirstColumn;  // layer column shown at the left of the drawn part
+  };
+  const Case cases[] = {
+      {"/LOC-10,0", {0, 0, 9, 1}, 10},
+      {"/LOC10,2", {10, 2, 15, 3}, 0},
+      {"/LOC-2,-1", {0, 0, 15, 0}, 2},
+  };
+  AddPicture("P.TGA", CoordinatePicture(20, 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Location);
+    Settle({"P.TGA", c.Location, "/LL", "/LT", "/R16,4", "/FT", "/B32"});
+    Compose(0);
+    ASSERT_EQ(Drawn(), c.Expected);
+    const Rgba first = At(c.Expected.Left, c.Expected.Top);
+    EXPECT_EQ(first.R, c.FirstColumn);
+    EXPECT_EQ(first.A, 255);
+    if (c.Expected.Top > 0) {
+      EXPECT_EQ(At(c.Expected.Left, 0), (Rgba{0, 0, 0, 0}));
+    }
+    FreePicture(CurrentFrame);
+    ReleaseLayers();
+  }
+}
+
+TEST_F(ComposeFrameTest, LayerOutsideTheFrameDrawsNothing) {
+  AddPicture("P.TGA", SolidPicture(4, 4, kWhite));
+  Settle({"P.TGA", "/LOC100,0", "/R8,4", "/FT", "/B32"});
+  Compose(0);
+  EXPECT_EQ(Drawn(), (Rect{-1, -1, -1, -1}));
+  EXPECT_EQ(At(7, 3), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(ComposeFrameTest, FirstLayerFlattensUnlessItFillsTheFrame) {
+  AddPicture("P.TGA", SolidPicture(2, 2, Rgba{200, 100, 50, 128}));
+  Settle({"P.TGA", "/FT", "/B32"});
+  Compose(0);
+  EXPECT_EQ(At(1, 1), (Rgba{200, 100, 50, 128}));
+  FreePicture(CurrentFrame);
+  ReleaseLayers();
+
+  Settle({"P.TGA", "/R4,2", "/FT", "/B32"});
+  Compose(0);
+  EXPECT_EQ(At(1, 0), (Rgba{100, 50, 25, 255}));  // colour x 128 / 255
+  EXPECT_EQ(At(0, 0), (Rgba{0, 0, 0, 0}));        // not drawn
+  EXPECT_EQ(Drawn(), (Rect{1, 0, 2, 1}));
+}
+
+TEST_F(ComposeFrameTest, PlacementKeysMoveTheLayerOverTheRun) {
+  for (int i = 0; i < 4; ++i) AddPicture("P" + std::to_string(i) + ".TGA", SolidPicture(2, 1, kWhite));
+  Settle({"P*.TGA", "/LOC0,0,0", "/LOC4,0,50", "/LL", "/LT", "/R8,1", "/FT", "/B32"});
+  std::vector<int32_t> lefts;
+  for (uint32_t frame = 0; frame < 4; ++frame) {
+    Compose(frame);
+    lefts.push_back(DrawnRect.Left);
+    FreePicture(CurrentFrame);
+  }
+  EXPECT_EQ(lefts, (std::vector<int32_t>{0, 2, 4, 2}));
+}
+
+TEST_F(ComposeFrameTest, CentringDropsTheHalfPixelWithoutKeys) {
+  AddPicture("P.TGA", SolidPicture(3, 3, kWhite));
+  Settle({"P.TGA", "/R4,4", "/FT", "/B32"});
+  Compose(0);
+  EXPECT_EQ(Drawn(), (Rect{0, 0, 2, 2}));
+}
+
+TEST_F(ComposeFrameTest, StepsNotAvailableYetEndTheRun) {
+  struct Case {
+    std::vector<std::string> Options;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {{"/SC8,8"}, "Scaling (/SC) is not available yet."},
+      {{"/SCF2,2"}, "Scaling (/SC) is not available yet."},
+      {{"/ROT10"}, "Rotation (/ROT) is not available yet."},
+      {{"/LOC0.5,0", "/LL"}, "Sub-pixel placement (/LOC) is not available yet."},
+  };
+  AddPicture("P.TGA", SolidPicture(4, 4, kWhite));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    std::vector<std::string> arguments{"P.TGA", "/FT", "/B32", "/R4,4"};
+    arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+    Settle(arguments);
+    ExpectRunEndsWith([&] { Compose(0); }, ErrorReport(c.Message));
+    ReleaseLayers();
+  }
+  // Scaling to the size the picture already has is no scaling.
+  Settle({"P.TGA", "/FT", "/B32", "/SC"});
+  Compose(0);
+  EXPECT_EQ(At(3, 3), kWhite);
+}
+
+TEST_F(ComposeFrameTest, ColourMappedPicturesExpandThroughTheInputPalette) {
+  InputPalette[7] = {30, 20, 10, 255};  // blue, green, red, alpha
+  AddPicture("P.TGA", IndexedPicture(2, 2, 7));
+  Settle({"P.TGA", "/FT", "/B32"});
+  Compose(0);
+  EXPECT_EQ(At(1, 1), (Rgba{10, 20, 30, 255}));
+  EXPECT_FALSE(PictureIsColourMapped);
+}
+
+TEST_F(ComposeFrameTest, KeptColourMappedPictureIsClippedInvertedAndPlaced) {
+  AddPicture("P.TGA", IndexedPicture(4, 2, 7));
+  Settle({"P.TGA", "/NM", "/CL1,0,2,2", "/INV", "/R4,2", "/LL"});
+  Compose(0);
+  ASSERT_EQ(CurrentFrame.BytesPerRow, 4u);
+  EXPECT_EQ(std::vector<uint8_t>(CurrentFrame.Rows[1], CurrentFrame.Rows[1] + 4), (std::vector<uint8_t>{248, 248, 0, 0}));
+  EXPECT_TRUE(PictureIsColourMapped);
+}
+
+TEST_F(ComposeFrameTest, KeptColourMappedPicturesCannotBeMixed) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    const char* Step;
+  };
+  const Case cases[] = {
+      {{"P*.TGA", "/A2"}, "averaging"},
+      {{"P0.TGA", "/CK1,2,3"}, "chroma keys"},
+      {{"P0.TGA", "/RED"}, "a grey channel"},
+      {{"/CHG", "P0.TGA"}, "channel groups"},
+      {{"P0.TGA", "/L", "P1.TGA"}, "a second layer"},
+  };
+  AddPicture("P0.TGA", IndexedPicture(2, 2, 7));
+  AddPicture("P1.TGA", IndexedPicture(2, 2, 8));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Step);
+    std::vector<std::string> arguments = c.Arguments;
+    arguments.push_back("/NM");
+    Settle(arguments);
+    ExpectRunEndsWith([&] { Compose(0); }, ErrorReport(std::string("Can't use /NM pictures for ") + c.Step + "."));
+    ReleaseLayers();
+  }
+}
+
+TEST_F(ComposeFrameTest, GroupsAndLayersWithoutPicturesAreSkipped) {
+  AddPicture("A.TGA", SolidPicture(2, 2, kWhite));
+  AddPicture("B.TGA", SolidPicture(2, 2, Rgba{1, 2, 3, 255}));
+  AddPicture("C.TGA", SolidPicture(2, 2, Rgba{9, 9, 9, 255}));
+  // /K3 leaves group 1 with no picture (1 / 3 rounds to 0).
+  Settle({"A.TGA", "/CHR", "/K3", "C.TGA", "/FT", "/B32"});
+  ASSERT_EQ(Layers[0].Groups[1].PictureCount, 0u);
+  Compose(0);
+  EXPECT_EQ(At(0, 0), kWhite);
+  FreePicture(CurrentFrame);
+  ReleaseLayers();
+
+  // A ping-pong layer of one picture has no frames: the next layer is the background.
+  Settle({"A.TGA", "/P", "/L", "B.TGA", "/FT", "/B32"});
+  ASSERT_EQ(Layers[0].FrameCount, 0u);
+  Compose(0);
+  EXPECT_EQ(At(1, 1), (Rgba{1, 2, 3, 255}));
+}
+
+TEST_F(ComposeFrameTest, TranscriptShowsTheCompositionSteps) {
+  AddPicture("P0.TGA", SolidPicture(4, 4, kWhite));
+  AddPicture("P1.TGA", SolidPicture(4, 4, kWhite));
+  AddPicture("TOP.TGA", SolidPicture(2, 2, kWhite));
+  Settle({"P*.TGA", "/A2", "/L", "TOP.TGA", "/FT", "/B32"});
+  JobSettings.Quiet = false;
+  ResetConsoleMessages();
+  std::FILE* out = std::tmpfile();
+  ConsoleStartLog(out, stderr);
+  FrameNumberText = "1";
+  FrameTotalText = "1";
+  SetFrameLabel();
+  Compose(0);
+  ConsoleStop();
+  std::rewind(out);
+  std::string transcript;
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) transcript += static_cast<char>(c);
+  std::fclose(out);
+  EXPECT_EQ(transcript,
+            " (1 of 1) Averaging, 100%\n"
+            "          Building composition, 100%\n"
+            "          Adding to composition, 100%\n");
+}
+
+}  // namespace

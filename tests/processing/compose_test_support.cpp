@@ -1,0 +1,116 @@
+#include "processing/compose_test_support.h"
+
+#include <map>
+
+#include "colour/map_frame.h"
+#include "driver/frame_loop.h"
+#include "driver/input_list.h"
+#include "driver/job_settings.h"
+#include "input/reader_state.h"
+#include "processing/compose.h"
+
+namespace {
+
+std::map<std::string, TestPicture> Pictures;
+std::vector<std::string> LoadLog;
+
+// Stands in for LoadPicture: the entry's file name picks the picture.
+void LoadTestPicture(uint32_t index, PictureBuffer& buffer) {
+  const Layer& layer = Layers[JobSettings.CurrentLayer];
+  const std::string& name = layer.Groups[layer.CurrentGroup].Entries.at(index).FileName;
+  LoadLog.push_back(name);
+  const TestPicture& picture = Pictures.at(name);
+  LastPictureWidth = picture.Width;
+  LastPictureHeight = picture.Height;
+  PictureIsColourMapped = !picture.Indices.empty();
+  if (!PictureIsColourMapped) {
+    FillBuffer(buffer, picture);
+    return;
+  }
+  AllocPicture(buffer, static_cast<uint32_t>(picture.Width), static_cast<uint32_t>(picture.Height));
+  for (int32_t y = 0; y < picture.Height; ++y)
+    for (int32_t x = 0; x < picture.Width; ++x) buffer.Rows[y][x] = picture.Indices[y * picture.Width + x];
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Rgba& pixel) {
+  return out << "(" << int{pixel.R} << ", " << int{pixel.G} << ", " << int{pixel.B} << ", " << int{pixel.A} << ")";
+}
+
+TestPicture SolidPicture(int32_t width, int32_t height, Rgba colour) {
+  TestPicture picture{width, height, std::vector<Rgba>(static_cast<size_t>(width) * height, colour), {}};
+  return picture;
+}
+
+TestPicture CoordinatePicture(int32_t width, int32_t height, uint8_t blue) {
+  TestPicture picture{width, height, {}, {}};
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      picture.Pixels.push_back(Rgba{static_cast<uint8_t>(x), static_cast<uint8_t>(y), blue, 255});
+  return picture;
+}
+
+TestPicture IndexedPicture(int32_t width, int32_t height, uint8_t index) {
+  TestPicture picture{width, height, {}, std::vector<uint8_t>(static_cast<size_t>(width) * height, index)};
+  return picture;
+}
+
+void FillBuffer(PictureBuffer& buffer, const TestPicture& picture) {
+  AllocPicture(buffer, static_cast<uint32_t>(picture.Width) * 4, static_cast<uint32_t>(picture.Height));
+  for (int32_t y = 0; y < picture.Height; ++y) {
+    for (int32_t x = 0; x < picture.Width; ++x) {
+      const Rgba& p = picture.Pixels[y * picture.Width + x];
+      uint8_t* pixel = buffer.Rows[y] + 4 * x;
+      pixel[0] = p.B;
+      pixel[1] = p.G;
+      pixel[2] = p.R;
+      pixel[3] = p.A;
+    }
+  }
+}
+
+Rgba PixelAt(const PictureBuffer& buffer, int32_t x, int32_t y) {
+  const uint8_t* pixel = buffer.Rows[y] + 4 * x;
+  return Rgba{pixel[2], pixel[1], pixel[0], pixel[3]};
+}
+
+void ComposeTest::SetUp() {
+  ArgumentTest::SetUp();
+  JobSettings.Quiet = true;
+  Pictures.clear();
+  LoadLog.clear();
+}
+
+void ComposeTest::TearDown() {
+  FreePicture(CurrentFrame);
+  for (Layer& layer : Layers) {
+    FreePicture(layer.LayerPicture);
+    for (ChannelGroup& group : layer.Groups) FreePicture(group.GroupPicture);
+  }
+  Pictures.clear();
+  JobSettings.Quiet = false;
+  ArgumentTest::TearDown();
+}
+
+void ComposeTest::AddPicture(const std::string& name, const TestPicture& picture) {
+  Pictures[name] = picture;
+  // Files of 128 bytes or less count as empty: padding after the pixels keeps them readable.
+  std::string bytes = TargaBytes(static_cast<uint16_t>(picture.Width), static_cast<uint16_t>(picture.Height));
+  WriteFile(name, bytes + std::string(128, '\0'));
+}
+
+void ComposeTest::Settle(const std::vector<std::string>& arguments) {
+  ReadAndSettle(arguments);
+  BuildGreyWeights();
+  BuildGammaTables();
+}
+
+void ComposeTest::Compose(uint32_t frame) {
+  LoadLog.clear();
+  ComposeFrameFrom(frame, LoadTestPicture);
+}
+
+const std::vector<std::string>& ComposeTest::Loaded() const { return LoadLog; }
+
+Rgba ComposeTest::At(int32_t x, int32_t y) const { return PixelAt(CurrentFrame, x, y); }
