@@ -1,6 +1,7 @@
 // Mapping to the 3/3/2 palette, and packing true colour into 15-bit or
 // 24-bit pixels for the flic writer.
 #include "colour/dither_tables.h"
+#include "colour/dithered_mapping.h"
 #include "colour/error_table.h"
 #include "colour/frame_mapping.h"
 #include "driver/console_messages.h"
@@ -41,36 +42,6 @@ void Map332Plain(const MapArea& area, PictureBuffer& output) {
   }
 }
 
-void Map332WithNoise(const MapArea& area, PictureBuffer& output) {
-  NoiseGenerator noise{JobSettings.NoiseSeed};
-  const uint32_t span = JobSettings.NoiseSpan;
-  const int amplitude = JobSettings.NoiseAmplitude;
-  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
-    uint8_t* index = output.Rows[y];
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
-      const int n = static_cast<int>(noise.Draw(span)) - amplitude;
-      index[x] = Index332(ClampToByte(pixel[kRed] + n), ClampToByte(pixel[kGreen] + n), ClampToByte(pixel[kBlue] + n));
-    }
-    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
-  }
-}
-
-void Map332Ordered(const MapArea& area, PictureBuffer& output) {
-  const OrderedTable table = MakeOrderedTable();
-  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
-    uint8_t* index = output.Rows[y];
-    const auto cy = static_cast<uint32_t>(y - area.Top);
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
-      const std::array<int16_t, 256>& values = OrderedRow(table, static_cast<uint32_t>(x - area.Left), cy);
-      index[x] = Index332(ClampToByte(values[pixel[kRed]]), ClampToByte(values[pixel[kGreen]]),
-                          ClampToByte(values[pixel[kBlue]]));
-    }
-    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
-  }
-}
-
 }  // namespace
 
 void MapTo332() {
@@ -80,8 +51,8 @@ void MapTo332() {
   AllocPicture(output, area.Width, area.Rows);
   StartMappingProgress();
   switch (JobSettings.DitherKind) {
-    case DitherKindCode::RandomNoise: Map332WithNoise(area, output); break;
-    case DitherKindCode::Ordered: Map332Ordered(area, output); break;
+    case DitherKindCode::RandomNoise: MapWithNoise(area, output, Index332); break;
+    case DitherKindCode::Ordered: MapOrdered(area, output, Index332); break;
     default: Map332Plain(area, output); break;
   }
   ProgressDone();

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "colour/dither_tables.h"
+#include "colour/dithered_mapping.h"
 #include "colour/error_table.h"
 #include "colour/frame_mapping.h"
 #include "colour/palette.h"
@@ -39,38 +40,6 @@ void MapPlain(const MapArea& area, PictureBuffer& output) {
       index[x] = lastIndex;
     }
     if ((y - area.Top) % kRowsPerProgress == kRowsPerProgress - 1) ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
-  }
-}
-
-// The same noise value is added to all three components; the frame is not changed.
-void MapWithNoise(const MapArea& area, PictureBuffer& output) {
-  NoiseGenerator noise{JobSettings.NoiseSeed};
-  const uint32_t span = JobSettings.NoiseSpan;
-  const int amplitude = JobSettings.NoiseAmplitude;
-  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
-    uint8_t* index = output.Rows[y];
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
-      const int n = static_cast<int>(noise.Draw(span)) - amplitude;
-      index[x] = WalkToIndex(ClampToByte(pixel[kRed] + n), ClampToByte(pixel[kGreen] + n), ClampToByte(pixel[kBlue] + n));
-    }
-    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
-  }
-}
-
-// The matrix phases start at the area's top left corner.
-void MapOrdered(const MapArea& area, PictureBuffer& output) {
-  const OrderedTable table = MakeOrderedTable();
-  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
-    uint8_t* index = output.Rows[y];
-    const auto cy = static_cast<uint32_t>(y - area.Top);
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
-      const std::array<int16_t, 256>& values = OrderedRow(table, static_cast<uint32_t>(x - area.Left), cy);
-      index[x] = WalkToIndex(ClampToByte(values[pixel[kRed]]), ClampToByte(values[pixel[kGreen]]),
-                             ClampToByte(values[pixel[kBlue]]));
-    }
-    ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
   }
 }
 
@@ -118,8 +87,8 @@ void MapThroughTree() {
   if (!area.IsEmpty()) {
     switch (JobSettings.DitherKind) {
       case DitherKindCode::NoDither: MapPlain(area, output); break;
-      case DitherKindCode::RandomNoise: MapWithNoise(area, output); break;
-      case DitherKindCode::Ordered: MapOrdered(area, output); break;
+      case DitherKindCode::RandomNoise: MapWithNoise(area, output, WalkToIndex); break;
+      case DitherKindCode::Ordered: MapOrdered(area, output, WalkToIndex); break;
       case DitherKindCode::FloydSteinberg:
       case DitherKindCode::SierraLite: MapDiffused(area, output); break;
     }
