@@ -69,7 +69,7 @@ struct ChannelGroup {
   float WeightIncrement = 0.0f;
   PictureBuffer GroupPicture;
   std::vector<InputEntry> Entries;      // the kept entries, in order
-  std::vector<InputEntry> PendingList;  // entries of the specification being added
+  std::vector<InputEntry> PendingList;  // entries of the picture specification being added
   std::vector<InputEntry> EntryList;    // every entry while the arguments are read
   std::string CurrentName;              // display name of the picture last loaded
   ChannelCode GreyFromChannel = ChannelCode::All;  // All = off
@@ -135,7 +135,7 @@ struct Layer {
 
 // The layer table; index JobSettings.CurrentLayer is the current layer.
 extern std::vector<Layer> Layers;
-// Member-name masks of the specification being added, separated by spaces.
+// Member-name masks of the picture specification being added, separated by spaces.
 extern std::string MemberMask;
 
 Layer& CurrentLayerRecord();
@@ -150,7 +150,7 @@ void NewGroup();
 void ReleaseLayers();
 
 // Adds the entries of one picture specification, in name order, after the
-// entries the current group already holds. The specification keeps the
+// entries the current group already holds. The picture specification keeps the
 // user's spelling; it is matched upper-cased.
 void AddInputSpec(std::string_view specification);
 // The entries of one found file: the file, all its frames (frame -1) or one

@@ -25,7 +25,7 @@ constexpr std::string_view kPictureExtensions[] = {"TGA", "GIF", "VAN", "IMG", "
 constexpr int32_t kLowestFrameNumber = 1;
 constexpr int32_t kHighestFrameNumber = 65535;
 
-// The specification in both spellings: upper-cased for matching and messages,
+// The picture specification in both spellings: upper-cased for matching and messages,
 // as typed for the file system. Upper-casing keeps every position.
 struct Specification {
   std::string Upper;
