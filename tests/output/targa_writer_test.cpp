@@ -20,6 +20,7 @@
 #include "driver/output_buffer.h"
 #include "output/targa_packets.h"
 #include "processing/compose.h"
+#include "support/pillow.h"
 #include "support/run_program.h"
 
 namespace {
@@ -261,30 +262,16 @@ TEST_F(StillFileNameTest, SourceNameOptionTakesTheNamedGroupsPicture) {
 // ---------------------------------------------------------------------------
 // Writing a frame.
 
-// Pillow's reading of a picture: "<width> <height> <mode>\n" and the RGBA
-// bytes, rows top first.
-constexpr const char* kPillowRgba = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1])
-mode = im.mode
-im = im.convert('RGBA')
-sys.stdout.buffer.write(('%d %d %s\n' % (im.size[0], im.size[1], mode)).encode() + im.tobytes())
-)";
-
 struct PillowPicture {
   std::string Header;  // "<width> <height> <mode>"
   Bytes Rgba;
 };
 
 PillowPicture ReadWithPillow(const fs::path& path) {
-  const ProgramResult result = RunProgram(PYTHON_BINARY, {"-c", kPillowRgba, path.string()});
-  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  const PillowReading reading = ReadRgbaWithPillow(path);
   PillowPicture picture;
-  const size_t lineEnd = result.Out.find('\n');
-  if (lineEnd == std::string::npos) return picture;
-  picture.Header = result.Out.substr(0, lineEnd);
-  picture.Rgba.assign(result.Out.begin() + static_cast<std::ptrdiff_t>(lineEnd) + 1, result.Out.end());
+  picture.Header = reading.Size + " " + reading.Mode;
+  picture.Rgba.assign(reading.Rgba.begin(), reading.Rgba.end());
   return picture;
 }
 

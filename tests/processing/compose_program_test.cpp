@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "processing/compose_test_support.h"
+#include "support/pillow.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Pillow's reading of a picture: "<width> <height>\n" and the RGBA bytes.
-constexpr const char* kPillowRgba = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1]).convert('RGBA')
-sys.stdout.buffer.write(('%d %d\n' % im.size).encode() + im.tobytes())
-)";
 
 // An uncompressed 32-bit Targa, top row first, made by hand. Its image ID
 // field makes even a tiny picture longer than the 128 bytes of an empty file.
@@ -46,14 +39,11 @@ struct PillowPicture {
 };
 
 PillowPicture ReadWithPillow(const fs::path& path) {
-  const ProgramResult result = RunProgram(PYTHON_BINARY, {"-c", kPillowRgba, path.string()});
-  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  const PillowReading reading = ReadRgbaWithPillow(path);
   PillowPicture picture;
-  const size_t lineEnd = result.Out.find('\n');
-  if (lineEnd == std::string::npos) return picture;
-  picture.Size = result.Out.substr(0, lineEnd);
-  for (size_t i = lineEnd + 1; i + 3 < result.Out.size(); i += 4) {
-    const auto* b = reinterpret_cast<const uint8_t*>(result.Out.data() + i);
+  picture.Size = reading.Size;
+  for (size_t i = 0; i + 3 < reading.Rgba.size(); i += 4) {
+    const auto* b = reinterpret_cast<const uint8_t*>(reading.Rgba.data() + i);
     picture.Pixels.push_back(Rgba{b[0], b[1], b[2], b[3]});
   }
   return picture;
