@@ -12,26 +12,18 @@
 #include "driver/job_settings.h"
 #include "processing/compose.h"
 
-namespace dithered_mapping {
-constexpr int kBlue = 0;
-constexpr int kGreen = 1;
-constexpr int kRed = 2;
-constexpr ptrdiff_t kPixelBytes = 4;
-}  // namespace dithered_mapping
-
 // The same noise value is added to all three components; the frame is not changed.
 template <typename IndexOf>
 void MapWithNoise(const MapArea& area, PictureBuffer& output, IndexOf indexOf) {
-  using namespace dithered_mapping;
   NoiseGenerator noise{JobSettings.NoiseSeed};
   const uint32_t span = JobSettings.NoiseSpan;
   const int amplitude = JobSettings.NoiseAmplitude;
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* index = output.Rows[y];
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes) {
       const int n = static_cast<int>(noise.Draw(span)) - amplitude;
-      index[x] = indexOf(ClampToByte(pixel[kRed] + n), ClampToByte(pixel[kGreen] + n), ClampToByte(pixel[kBlue] + n));
+      index[x] = indexOf(ClampToByte(pixel[kRedByte] + n), ClampToByte(pixel[kGreenByte] + n), ClampToByte(pixel[kBlueByte] + n));
     }
     ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
   }
@@ -40,16 +32,15 @@ void MapWithNoise(const MapArea& area, PictureBuffer& output, IndexOf indexOf) {
 // The matrix phases start at the area's top left corner.
 template <typename IndexOf>
 void MapOrdered(const MapArea& area, PictureBuffer& output, IndexOf indexOf) {
-  using namespace dithered_mapping;
   const OrderedTable table = MakeOrderedTable();
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* index = output.Rows[y];
     const auto cy = static_cast<uint32_t>(y - area.Top);
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes) {
       const std::array<int16_t, 256>& values = OrderedRow(table, static_cast<uint32_t>(x - area.Left), cy);
-      index[x] = indexOf(ClampToByte(values[pixel[kRed]]), ClampToByte(values[pixel[kGreen]]),
-                         ClampToByte(values[pixel[kBlue]]));
+      index[x] = indexOf(ClampToByte(values[pixel[kRedByte]]), ClampToByte(values[pixel[kGreenByte]]),
+                         ClampToByte(values[pixel[kBlueByte]]));
     }
     ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
   }

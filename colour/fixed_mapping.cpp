@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int kBlue = 0;
-constexpr int kGreen = 1;
-constexpr int kRed = 2;
-constexpr int kPixelBytes = 4;
 
 // Index bits RRRGGGBB.
 inline uint8_t Index332(int red, int green, int blue) {
@@ -34,10 +30,10 @@ bool DiffusionDither() {
 
 void Map332Plain(const MapArea& area, PictureBuffer& output) {
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* index = output.Rows[y];
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes)
-      index[x] = Index332(pixel[kRed], pixel[kGreen], pixel[kBlue]);
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes)
+      index[x] = Index332(pixel[kRedByte], pixel[kGreenByte], pixel[kBlueByte]);
     ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
   }
 }
@@ -46,7 +42,7 @@ void Map332Plain(const MapArea& area, PictureBuffer& output) {
 
 void MapTo332() {
   if (DiffusionDither()) UnsupportedDither();
-  const MapArea area = AreaToMap(CurrentFrame, kPixelBytes);
+  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
   PictureBuffer output;
   AllocPicture(output, area.Width, area.Rows);
   StartMappingProgress();
@@ -61,15 +57,15 @@ void MapTo332() {
 
 void PackPixels15() {
   if (JobSettings.DitherKind != DitherKindCode::NoDither) UnsupportedDither();
-  const MapArea area = AreaToMap(CurrentFrame, kPixelBytes);
+  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
   PictureBuffer output;
   AllocPicture(output, area.Width * 2, area.Rows);
   StartMappingProgress();
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* packed = output.Rows[y] + 2 * area.Left;
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes, packed += 2) {
-      const uint16_t value = Pixel15(pixel[kRed], pixel[kGreen], pixel[kBlue]);
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes, packed += 2) {
+      const uint16_t value = Pixel15(pixel[kRedByte], pixel[kGreenByte], pixel[kBlueByte]);
       packed[0] = static_cast<uint8_t>(value);
       packed[1] = static_cast<uint8_t>(value >> 8);
     }
@@ -80,17 +76,17 @@ void PackPixels15() {
 
 // The dither setting does not apply to 24-bit pixels.
 void PackPixels24() {
-  const MapArea area = AreaToMap(CurrentFrame, kPixelBytes);
+  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
   PictureBuffer output;
   AllocPicture(output, area.Width * 3, area.Rows);
   StartMappingProgress();
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* packed = output.Rows[y] + 3 * area.Left;
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes, packed += 3) {
-      packed[0] = pixel[kBlue];
-      packed[1] = pixel[kGreen];
-      packed[2] = pixel[kRed];
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes, packed += 3) {
+      packed[0] = pixel[kBlueByte];
+      packed[1] = pixel[kGreenByte];
+      packed[2] = pixel[kRedByte];
     }
   }
   ProgressDone();

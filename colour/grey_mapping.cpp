@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int kBlue = 0;
-constexpr int kGreen = 1;
-constexpr int kRed = 2;
-constexpr int kPixelBytes = 4;
 
 struct GreyScale {
   int Levels;  // GreyLevels
@@ -26,10 +22,10 @@ int ClampLevel(int value, const GreyScale& scale) { return std::clamp(value, 0, 
 // Three table reads and two additions per pixel.
 void FillGrey(const MapArea& area, PictureBuffer& grey) {
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* out = grey.Rows[y];
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
-      const int sum = GreyWeights[pixel[kRed]][0] + GreyWeights[pixel[kGreen]][1] + GreyWeights[pixel[kBlue]][2];
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes) {
+      const int sum = GreyWeights[pixel[kRedByte]][0] + GreyWeights[pixel[kGreenByte]][1] + GreyWeights[pixel[kBlueByte]][2];
       out[x] = static_cast<uint8_t>(std::min(sum, 255));
     }
   }
@@ -94,7 +90,7 @@ void LevelsDiffused(const MapArea& area, PictureBuffer& levels, const GreyScale&
 void MapToGrey() {
   BeginStatusLine();
   StatusWrite(" Mapping... ");
-  const MapArea area = AreaToMap(CurrentFrame, kPixelBytes);
+  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
   const JobSettingsRecord& settings = JobSettings;
   const GreyScale scale{settings.GreyLevels > 0 ? settings.GreyLevels : 256 >> settings.GreyShift,
                         settings.GreyShift};

@@ -14,10 +14,6 @@
 namespace {
 
 constexpr uint32_t kRgbMask = 0x00FFFFFF;  // blue, green, red of a 4-byte pixel
-constexpr int kBlue = 0;
-constexpr int kGreen = 1;
-constexpr int kRed = 2;
-constexpr ptrdiff_t kPixelBytes = 4;
 constexpr int32_t kRowsPerProgress = 4;  // the plain mapping is quick: fewer percentages
 
 // Runs of one colour cost one comparison per pixel. Each row starts from
@@ -25,17 +21,17 @@ constexpr int32_t kRowsPerProgress = 4;  // the plain mapping is quick: fewer pe
 void MapPlain(const MapArea& area, PictureBuffer& output) {
   const uint8_t blackIndex = WalkToIndex(0, 0, 0);
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kPixelBytes * area.Left;
+    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* index = output.Rows[y];
     uint32_t lastColour = 0;
     uint8_t lastIndex = blackIndex;
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kPixelBytes) {
+    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes) {
       uint32_t colour;
       std::memcpy(&colour, pixel, sizeof colour);
       colour &= kRgbMask;
       if (colour != lastColour) {
         lastColour = colour;
-        lastIndex = WalkToIndex(pixel[kRed], pixel[kGreen], pixel[kBlue]);
+        lastIndex = WalkToIndex(pixel[kRedByte], pixel[kGreenByte], pixel[kBlueByte]);
       }
       index[x] = lastIndex;
     }
@@ -52,25 +48,25 @@ void MapDiffused(const MapArea& area, PictureBuffer& output) {
     uint8_t* rowBelow = y < area.Bottom ? CurrentFrame.Rows[y + 1] : nullptr;
     uint8_t* index = output.Rows[y];
     for (int32_t x = area.Left; x <= area.Right; ++x) {
-      uint8_t* pixel = row + kPixelBytes * x;
-      const uint8_t k = WalkToIndex(pixel[kRed], pixel[kGreen], pixel[kBlue]);
+      uint8_t* pixel = row + kTrueColourBytes * x;
+      const uint8_t k = WalkToIndex(pixel[kRedByte], pixel[kGreenByte], pixel[kBlueByte]);
       index[x] = k;
       const std::array<uint8_t, 3>& entry = Palette[k];  // red, green, blue
-      const int errorRed = pixel[kRed] - entry[0];
-      const int errorGreen = pixel[kGreen] - entry[1];
-      const int errorBlue = pixel[kBlue] - entry[2];
+      const int errorRed = pixel[kRedByte] - entry[0];
+      const int errorGreen = pixel[kGreenByte] - entry[1];
+      const int errorBlue = pixel[kBlueByte] - entry[2];
       if ((errorRed | errorGreen | errorBlue) == 0) continue;
       const bool hasLeft = x > area.Left;
       const bool hasRight = x < area.Right;
-      uint8_t* below = rowBelow == nullptr ? nullptr : rowBelow + kPixelBytes * x;
+      uint8_t* below = rowBelow == nullptr ? nullptr : rowBelow + kTrueColourBytes * x;
       if (errorBlue != 0)
-        SpreadError(pixel + kBlue, below ? below + kBlue : nullptr, hasLeft, hasRight, kPixelBytes,
+        SpreadError(pixel + kBlueByte, below ? below + kBlueByte : nullptr, hasLeft, hasRight, kTrueColourBytes,
                     table[errorBlue + kLargestError]);
       if (errorGreen != 0)
-        SpreadError(pixel + kGreen, below ? below + kGreen : nullptr, hasLeft, hasRight, kPixelBytes,
+        SpreadError(pixel + kGreenByte, below ? below + kGreenByte : nullptr, hasLeft, hasRight, kTrueColourBytes,
                     table[errorGreen + kLargestError]);
       if (errorRed != 0)
-        SpreadError(pixel + kRed, below ? below + kRed : nullptr, hasLeft, hasRight, kPixelBytes,
+        SpreadError(pixel + kRedByte, below ? below + kRedByte : nullptr, hasLeft, hasRight, kTrueColourBytes,
                     table[errorRed + kLargestError]);
     }
     ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
@@ -80,7 +76,7 @@ void MapDiffused(const MapArea& area, PictureBuffer& output) {
 }  // namespace
 
 void MapThroughTree() {
-  const MapArea area = AreaToMap(CurrentFrame, kPixelBytes);
+  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
   PictureBuffer output;
   AllocPicture(output, area.Width, area.Rows);
   StartMappingProgress();

@@ -7,6 +7,13 @@
 #include <cstdint>
 #include <optional>
 
+// Bytes of a true-colour pixel.
+inline constexpr uint32_t kBlueByte = 0;
+inline constexpr uint32_t kGreenByte = 1;
+inline constexpr uint32_t kRedByte = 2;
+inline constexpr uint32_t kAlphaByte = 3;
+inline constexpr uint32_t kTrueColourBytes = 4;
+
 struct PictureBuffer {
   uint32_t BytesPerRow = 0;
   uint32_t RowCount = 0;

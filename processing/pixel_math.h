@@ -7,14 +7,9 @@
 #include <string_view>
 
 #include "driver/input_list.h"
+#include "driver/picture_buffer.h"
 #include "driver/rounding.h"
 
-// Bytes of a true-colour pixel.
-inline constexpr uint32_t kBlueByte = 0;
-inline constexpr uint32_t kGreenByte = 1;
-inline constexpr uint32_t kRedByte = 2;
-inline constexpr uint32_t kAlphaByte = 3;
-inline constexpr uint32_t kTrueColourBytes = 4;
 inline constexpr uint8_t kOpaque = 255;
 
 // alpha / 255 as a 32-bit float, looked up instead of divided per pixel.

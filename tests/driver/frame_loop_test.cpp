@@ -70,18 +70,6 @@ TEST(GammaTableTest, EntriesFollowThePowerOfTheInverseGamma) {
 // ---------------------------------------------------------------------------
 // Whole runs.
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 class FrameLoopRunTest : public testing::Test {
  protected:
   void SetUp() override {

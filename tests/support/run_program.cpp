@@ -96,6 +96,18 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return content.str();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string MaskElapsed(const std::string& transcript) {
   static const std::regex minutes("[0-9]+ minutes, ");
   static const std::regex seconds("[0-9]+ seconds\\.");

@@ -32,5 +32,7 @@ class TempDir {
 
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFileBytes(const std::filesystem::path& path);
+// The lines of a transcript, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
 // Replaces every elapsed-time figure ("N seconds.", "N minutes, ") by "#".
 std::string MaskElapsed(const std::string& transcript);

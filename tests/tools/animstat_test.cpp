@@ -40,18 +40,6 @@ ProgramResult RunOnHeader(const std::string& bytes, const std::string& name = "T
   return RunProgram(ANIMSTAT_BINARY, {name}, dir.Path());
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 TEST(AnimstatTest, PrintsTheEightLinesOfAHeader) {
   ProgramResult result = RunOnHeader(Header(0xAF12, 12, 640, 480, 8, 70));
   EXPECT_EQ(result.ExitCode, 0);
