@@ -10,8 +10,8 @@
 
 #include "colour/colour_tree.h"
 #include "colour/map_frame.h"
-#include "driver/job_settings.h"
-#include "driver/picture_buffer.h"
+#include "core/job_settings.h"
+#include "core/picture_buffer.h"
 #include "processing/compose.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "colour/palette.h"
 #include "colour/square_table.h"
 #include "colour/tree_node.h"
-#include "driver/console_messages.h"
+#include "core/console_messages.h"
 
 namespace {
 

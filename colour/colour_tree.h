@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/picture_buffer.h"
+#include "core/frame_source.h"
+#include "core/picture_buffer.h"
 
 // Depth at which new nodes are created as leaves: 6 at program start, lowered
 // when folding runs out of branches, and never raised again in a process.
@@ -27,12 +28,12 @@ void AddColour(uint8_t red, uint8_t green, uint8_t blue, int64_t weight);
 // least one colour is always kept, whatever the limit).
 void ReduceTree();
 
-// Adds the colours inside DrawnRect (processing/compose.h) of a composed frame:
-// InputPalette indices when PictureIsColourMapped, else 4-byte pixels.
-void ScanPicture(const PictureBuffer& picture);
+// Adds the colours inside the drawn rectangle of a composed frame:
+// InputPalette indices when it is colour-mapped, else 4-byte pixels.
+void ScanPicture(const ComposedFrame& frame);
 // The scanning pass of a run-wide palette: composes and scans every
 // ScanStep-th output frame.
-void CreatePalette();
+void CreatePalette(const ComposedFrameSource& composeFrame);
 // True for the frames the scanning pass composes (a step of 0 scans all).
 bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep);
 

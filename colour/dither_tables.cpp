@@ -1,7 +1,7 @@
 #include "colour/dither_tables.h"
 
 #include "colour/palette_kind.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 
 OrderedTable MakeOrderedTable() {
   int strength = JobSettings.OrderedStrength;

@@ -8,18 +8,17 @@
 #include "colour/dither_tables.h"
 #include "colour/error_table.h"
 #include "colour/frame_mapping.h"
-#include "driver/console_messages.h"
-#include "driver/job_settings.h"
-#include "processing/compose.h"
+#include "core/console_messages.h"
+#include "core/job_settings.h"
 
 // The same noise value is added to all three components; the frame is not changed.
 template <typename IndexOf>
-void MapWithNoise(const MapArea& area, PictureBuffer& output, IndexOf indexOf) {
+void MapWithNoise(const PictureBuffer& frame, const MapArea& area, PictureBuffer& output, IndexOf indexOf) {
   NoiseGenerator noise{JobSettings.NoiseSeed};
   const uint32_t span = JobSettings.NoiseSpan;
   const int amplitude = JobSettings.NoiseAmplitude;
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
+    const uint8_t* pixel = frame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* index = output.Rows[y];
     for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes) {
       const int n = static_cast<int>(noise.Draw(span)) - amplitude;
@@ -31,10 +30,10 @@ void MapWithNoise(const MapArea& area, PictureBuffer& output, IndexOf indexOf) {
 
 // The matrix phases start at the area's top left corner.
 template <typename IndexOf>
-void MapOrdered(const MapArea& area, PictureBuffer& output, IndexOf indexOf) {
+void MapOrdered(const PictureBuffer& frame, const MapArea& area, PictureBuffer& output, IndexOf indexOf) {
   const OrderedTable table = MakeOrderedTable();
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
+    const uint8_t* pixel = frame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* index = output.Rows[y];
     const auto cy = static_cast<uint32_t>(y - area.Top);
     for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes) {

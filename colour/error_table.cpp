@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "colour/map_frame.h"
-#include "driver/rounding.h"
+#include "core/rounding.h"
 
 std::array<ErrorSplit, 2 * kLargestError + 1> ErrorTable{};
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 
 inline constexpr int kLargestError = 255;
 

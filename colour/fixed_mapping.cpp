@@ -4,10 +4,9 @@
 #include "colour/dithered_mapping.h"
 #include "colour/error_table.h"
 #include "colour/frame_mapping.h"
-#include "driver/console_messages.h"
-#include "driver/fatal_error.h"
-#include "driver/job_settings.h"
-#include "processing/compose.h"
+#include "core/console_messages.h"
+#include "core/fatal_error.h"
+#include "core/job_settings.h"
 
 namespace {
 
@@ -28,9 +27,9 @@ bool DiffusionDither() {
   return JobSettings.DitherKind == DitherKindCode::FloydSteinberg || JobSettings.DitherKind == DitherKindCode::SierraLite;
 }
 
-void Map332Plain(const MapArea& area, PictureBuffer& output) {
+void Map332Plain(const PictureBuffer& frame, const MapArea& area, PictureBuffer& output) {
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
+    const uint8_t* pixel = frame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* index = output.Rows[y];
     for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes)
       index[x] = Index332(pixel[kRedByte], pixel[kGreenByte], pixel[kBlueByte]);
@@ -40,29 +39,27 @@ void Map332Plain(const MapArea& area, PictureBuffer& output) {
 
 }  // namespace
 
-void MapTo332() {
+void MapTo332(PictureBuffer& frame, const MapArea& area) {
   if (DiffusionDither()) UnsupportedDither();
-  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
   PictureBuffer output;
   AllocPicture(output, area.Width, area.Rows);
   StartMappingProgress();
   switch (JobSettings.DitherKind) {
-    case DitherKindCode::RandomNoise: MapWithNoise(area, output, Index332); break;
-    case DitherKindCode::Ordered: MapOrdered(area, output, Index332); break;
-    default: Map332Plain(area, output); break;
+    case DitherKindCode::RandomNoise: MapWithNoise(frame, area, output, Index332); break;
+    case DitherKindCode::Ordered: MapOrdered(frame, area, output, Index332); break;
+    default: Map332Plain(frame, area, output); break;
   }
   ProgressDone();
-  MovePicture(CurrentFrame, output);
+  MovePicture(frame, output);
 }
 
-void PackPixels15() {
+void PackPixels15(PictureBuffer& frame, const MapArea& area) {
   if (JobSettings.DitherKind != DitherKindCode::NoDither) UnsupportedDither();
-  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
   PictureBuffer output;
   AllocPicture(output, area.Width * 2, area.Rows);
   StartMappingProgress();
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
+    const uint8_t* pixel = frame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* packed = output.Rows[y] + 2 * area.Left;
     for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes, packed += 2) {
       const uint16_t value = Pixel15(pixel[kRedByte], pixel[kGreenByte], pixel[kBlueByte]);
@@ -71,17 +68,16 @@ void PackPixels15() {
     }
   }
   ProgressDone();
-  MovePicture(CurrentFrame, output);
+  MovePicture(frame, output);
 }
 
 // The dither setting does not apply to 24-bit pixels.
-void PackPixels24() {
-  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
+void PackPixels24(PictureBuffer& frame, const MapArea& area) {
   PictureBuffer output;
   AllocPicture(output, area.Width * 3, area.Rows);
   StartMappingProgress();
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
+    const uint8_t* pixel = frame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* packed = output.Rows[y] + 3 * area.Left;
     for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes, packed += 3) {
       packed[0] = pixel[kBlueByte];
@@ -90,5 +86,5 @@ void PackPixels24() {
     }
   }
   ProgressDone();
-  MovePicture(CurrentFrame, output);
+  MovePicture(frame, output);
 }

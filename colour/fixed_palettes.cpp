@@ -1,6 +1,6 @@
 // The palettes that are computed rather than found: grey ramps and 3/3/2.
 #include "colour/palette.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 
 namespace {
 

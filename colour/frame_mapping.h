@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
-#include "driver/picture_buffer.h"
+#include "core/frame_source.h"
+#include "core/picture_buffer.h"
 
-// DrawnRect kept inside the frame, and the frame's size in pixels.
+// The drawn rectangle kept inside the frame, and the frame's size in pixels.
 struct MapArea {
   int32_t Left;
   int32_t Top;
@@ -16,14 +17,14 @@ struct MapArea {
   bool IsEmpty() const { return Left > Right || Top > Bottom; }
 };
 
-MapArea AreaToMap(const PictureBuffer& frame, uint32_t bytesPerPixel);
+MapArea AreaToMap(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t bytesPerPixel);
 
-// Each replaces CurrentFrame by its result.
-void MapThroughTree();
-void MapToGrey();
-void MapTo332();
-void PackPixels15();
-void PackPixels24();
+// Each replaces the frame by its result.
+void MapThroughTree(PictureBuffer& frame, const MapArea& area);
+void MapToGrey(PictureBuffer& frame, const MapArea& area);
+void MapTo332(PictureBuffer& frame, const MapArea& area);
+void PackPixels15(PictureBuffer& frame, const MapArea& area);
+void PackPixels24(PictureBuffer& frame, const MapArea& area);
 
 // " Mapping, " and the percentage of the mappings that show one.
 void StartMappingProgress();

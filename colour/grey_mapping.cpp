@@ -4,10 +4,9 @@
 #include "colour/dither_tables.h"
 #include "colour/error_table.h"
 #include "colour/frame_mapping.h"
-#include "colour/map_frame.h"
-#include "driver/console_messages.h"
-#include "driver/job_settings.h"
-#include "processing/compose.h"
+#include "core/grey_weights.h"
+#include "core/console_messages.h"
+#include "core/job_settings.h"
 
 namespace {
 
@@ -20,9 +19,9 @@ struct GreyScale {
 int ClampLevel(int value, const GreyScale& scale) { return std::clamp(value, 0, scale.Levels - 1); }
 
 // Three table reads and two additions per pixel.
-void FillGrey(const MapArea& area, PictureBuffer& grey) {
+void FillGrey(const PictureBuffer& frame, const MapArea& area, PictureBuffer& grey) {
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
+    const uint8_t* pixel = frame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* out = grey.Rows[y];
     for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes) {
       const int sum = GreyWeights[pixel[kRedByte]][0] + GreyWeights[pixel[kGreenByte]][1] + GreyWeights[pixel[kBlueByte]][2];
@@ -67,11 +66,11 @@ void LevelsPlain(const MapArea& area, PictureBuffer& grey, const GreyScale& scal
 
 // The grey frame takes the diffused errors; the levels go to a new buffer.
 // A level is the grey shifted down, so the error is what the shift dropped.
-void LevelsDiffused(const MapArea& area, PictureBuffer& levels, const GreyScale& scale) {
+void LevelsDiffused(PictureBuffer& frame, const MapArea& area, PictureBuffer& levels, const GreyScale& scale) {
   const std::array<ErrorSplit, 2 * kLargestError + 1>& table = CurrentErrorTable();
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    uint8_t* row = CurrentFrame.Rows[y];
-    uint8_t* rowBelow = y < area.Bottom ? CurrentFrame.Rows[y + 1] : nullptr;
+    uint8_t* row = frame.Rows[y];
+    uint8_t* rowBelow = y < area.Bottom ? frame.Rows[y + 1] : nullptr;
     uint8_t* out = levels.Rows[y];
     for (int32_t x = area.Left; x <= area.Right; ++x) {
       const int grey = row[x];
@@ -87,30 +86,29 @@ void LevelsDiffused(const MapArea& area, PictureBuffer& levels, const GreyScale&
 
 }  // namespace
 
-void MapToGrey() {
+void MapToGrey(PictureBuffer& frame, const MapArea& area) {
   BeginStatusLine();
   StatusWrite(" Mapping... ");
-  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
   const JobSettingsRecord& settings = JobSettings;
   const GreyScale scale{settings.GreyLevels > 0 ? settings.GreyLevels : 256 >> settings.GreyShift,
                         settings.GreyShift};
   PictureBuffer grey;
   AllocPicture(grey, area.Width, area.Rows);
-  if (!area.IsEmpty()) FillGrey(area, grey);
+  if (!area.IsEmpty()) FillGrey(frame, area, grey);
   switch (settings.DitherKind) {
     case DitherKindCode::RandomNoise: LevelsWithNoise(area, grey, scale); break;
     case DitherKindCode::Ordered: LevelsOrdered(area, grey, scale); break;
     case DitherKindCode::NoDither: LevelsPlain(area, grey, scale); break;
     case DitherKindCode::FloydSteinberg:
     case DitherKindCode::SierraLite: {
-      MovePicture(CurrentFrame, grey);
+      MovePicture(frame, grey);
       PictureBuffer levels;
       AllocPicture(levels, area.Width, area.Rows);
-      LevelsDiffused(area, levels, scale);
+      LevelsDiffused(frame, area, levels, scale);
       MovePicture(grey, levels);
       break;
     }
   }
-  MovePicture(CurrentFrame, grey);
+  MovePicture(frame, grey);
   StatusWriteLine();
 }

@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "driver/fatal_error.h"
-#include "driver/picture_buffer.h"
+#include "core/fatal_error.h"
+#include "core/picture_buffer.h"
 #include "platform/console.h"
 
 namespace {

@@ -2,11 +2,9 @@
 #include "colour/palette.h"
 
 #include "colour/colour_tree.h"
-#include "driver/fatal_error.h"
-#include "driver/frame_loop.h"
-#include "driver/job_settings.h"
+#include "core/fatal_error.h"
+#include "core/job_settings.h"
 #include "input/reader_state.h"
-#include "processing/compose.h"
 
 std::array<std::array<uint8_t, 3>, 256> Palette{};
 
@@ -14,14 +12,13 @@ namespace {
 
 // "/NM": the frames keep their indices, so the palette of the first frame's
 // picture serves the run.
-void TakeFirstPicturePalette() {
-  OutputFrameIndex = 0;
-  ComposeFrame();
+void TakeFirstPicturePalette(const ComposedFrameSource& composeFrame) {
+  const ComposedFrame frame = composeFrame(0);
   for (size_t index = 0; index < Palette.size(); ++index) {
     const std::array<uint8_t, 4>& entry = InputPalette[index];  // blue, green, red, alpha
     Palette[index] = {entry[2], entry[1], entry[0]};
   }
-  FreePicture(CurrentFrame);
+  FreePicture(frame.Picture);
 }
 
 bool PaletteFromTree(PaletteKindCode kind) {
@@ -30,15 +27,15 @@ bool PaletteFromTree(PaletteKindCode kind) {
 
 }  // namespace
 
-void PreparePalette() {
+void PreparePalette(const ComposedFrameSource& composeFrame) {
   const JobSettingsRecord& settings = JobSettings;
   const PaletteKindCode kind = settings.PaletteKind;
   if (!settings.RemapColourMapped && kind != PaletteKindCode::OptimalPerPicture) {
-    TakeFirstPicturePalette();
+    TakeFirstPicturePalette(composeFrame);
     return;
   }
   switch (kind) {
-    case PaletteKindCode::Optimal: CreatePalette(); break;
+    case PaletteKindCode::Optimal: CreatePalette(composeFrame); break;
     case PaletteKindCode::Fixed332: Build332(); break;
     case PaletteKindCode::Grey: BuildGreyRamp(); break;
     default: break;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/frame_source.h"
+
 // 256 entries of red, green, blue, 8 bits each; all zero at start. A palette
 // kind fills only the entries it makes; the others keep what they held.
 extern std::array<std::array<uint8_t, 3>, 256> Palette;
@@ -14,7 +16,7 @@ extern std::array<std::array<uint8_t, 3>, 256> Palette;
 // first frame's picture with "/NM", the scanning pass and the octree for
 // Optimal, the file's colours for FromFile, a grey ramp, or 3/3/2. A run whose
 // frames hold no colour to make an octree palette from ends with an error.
-void PreparePalette();
+void PreparePalette(const ComposedFrameSource& composeFrame);
 // GreyLevels entries from black up in steps of 2^GreyShift; "/G" without a
 // number settles to 64 levels for an FLI-sized flic, 256 otherwise.
 void BuildGreyRamp();

@@ -6,9 +6,9 @@
 
 #include "colour/colour_tree.h"
 #include "colour/palette.h"
-#include "driver/fatal_error.h"
-#include "driver/file_names.h"
-#include "driver/job_settings.h"
+#include "core/fatal_error.h"
+#include "core/file_names.h"
+#include "core/job_settings.h"
 #include "platform/files.h"
 
 namespace {

@@ -1,23 +1,5 @@
 #include "colour/palette_kind.h"
 
-#include "driver/job_settings.h"
-#include "driver/output_depth.h"
-
-namespace {
-
-constexpr int16_t kRleGreyLevels = 64;  // MindImage RLE pictures hold 64 greys
-constexpr uint8_t kRleGreyShift = 2;
-
-bool OwnPaletteStill(OutputFormatCode format) {
-  return format == OutputFormatCode::Gif || format == OutputFormatCode::Pcx || format == OutputFormatCode::Tga;
-}
-
-bool BitmapStill(OutputFormatCode format) {
-  return format == OutputFormatCode::Bmp || format == OutputFormatCode::Dib;
-}
-
-}  // namespace
-
 int16_t DefaultOrderedStrength(PaletteKindCode kind) {
   switch (kind) {
     case PaletteKindCode::Fixed332: return 7;
@@ -28,36 +10,4 @@ int16_t DefaultOrderedStrength(PaletteKindCode kind) {
     case PaletteKindCode::Grey: return 5;
   }
   return 6;
-}
-
-void SettlePaletteKind() {
-  JobSettingsRecord& settings = JobSettings;
-  OutputFormatCode format = settings.OutputFormat;
-  bool perPicture = !settings.SharedPaletteForStills;
-
-  if (format == OutputFormatCode::Rle) {
-    settings.PaletteKind = PaletteKindCode::Grey;
-    settings.GreyShift = kRleGreyShift;
-    if (settings.GreyLevels <= 0) settings.GreyLevels = kRleGreyLevels;
-  } else if (OwnPaletteStill(format) && settings.PaletteKind == PaletteKindCode::Optimal && perPicture) {
-    settings.PaletteKind = PaletteKindCode::OptimalPerPicture;
-  }
-
-  if (settings.PaletteKind == PaletteKindCode::Grey) settings.BytesPerPixel = 1;
-
-  if (settings.BytesPerPixel == 0) {
-    settings.BytesPerPixel = DefaultBytesPerPixel(format);
-  } else {
-    CheckOutputDepth();
-    if (BitmapStill(format) && settings.BytesPerPixel == 1 && settings.PaletteKind == PaletteKindCode::Optimal &&
-        perPicture)
-      settings.PaletteKind = PaletteKindCode::OptimalPerPicture;
-  }
-
-  if (settings.DitherKind == DitherKindCode::Ordered && settings.OrderedStrength == -1)
-    settings.OrderedStrength = DefaultOrderedStrength(settings.PaletteKind);
-
-  // The greyscale TIFF writer makes its own grey values.
-  if (settings.BytesPerPixel != 1 || format == OutputFormatCode::Tiff)
-    settings.PaletteKind = PaletteKindCode::TrueColour;
 }

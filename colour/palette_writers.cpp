@@ -3,9 +3,9 @@
 #include <string>
 
 #include "colour/palette.h"
-#include "driver/file_names.h"
-#include "driver/job_settings.h"
-#include "driver/output_buffer.h"
+#include "core/file_names.h"
+#include "core/job_settings.h"
+#include "core/output_buffer.h"
 #include "platform/console.h"
 #include "platform/output_file.h"
 

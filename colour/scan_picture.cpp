@@ -6,11 +6,10 @@
 
 #include "colour/colour_tree.h"
 #include "colour/tree_node.h"
-#include "driver/console_messages.h"
-#include "driver/frame_loop.h"
-#include "driver/job_settings.h"
+#include "core/console_messages.h"
+#include "core/frame_source.h"
+#include "core/job_settings.h"
 #include "input/reader_state.h"
-#include "processing/compose.h"
 
 namespace {
 
@@ -23,16 +22,16 @@ struct ScanArea {
   int32_t Bottom;
 };
 
-// DrawnRect, kept inside the picture.
-ScanArea AreaToScan(const PictureBuffer& picture, uint32_t bytesPerPixel) {
+// The drawn rectangle, kept inside the picture.
+ScanArea AreaToScan(const PictureBuffer& picture, const DrawnRectangle& drawn, uint32_t bytesPerPixel) {
   const int32_t width = static_cast<int32_t>(picture.BytesPerRow / bytesPerPixel);
   const int32_t rows = static_cast<int32_t>(picture.RowCount);
-  return {std::max(DrawnRect.Left, 0), std::max(DrawnRect.Top, 0), std::min(DrawnRect.Right, width - 1),
-          std::min(DrawnRect.Bottom, rows - 1)};
+  return {std::max(drawn.Left, 0), std::max(drawn.Top, 0), std::min(drawn.Right, width - 1),
+          std::min(drawn.Bottom, rows - 1)};
 }
 
-void ScanIndices(const PictureBuffer& picture) {
-  const ScanArea area = AreaToScan(picture, 1);
+void ScanIndices(const PictureBuffer& picture, const DrawnRectangle& drawn) {
+  const ScanArea area = AreaToScan(picture, drawn, 1);
   std::array<uint32_t, 256> counts{};
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     const uint8_t* row = picture.Rows[y];
@@ -52,8 +51,8 @@ void AddRun(uint32_t pixel, int64_t weight) {
 
 // Runs of equal pixels are added with one descent each; a run goes on from
 // the end of one row to the start of the next.
-void ScanPixels(const PictureBuffer& picture) {
-  const ScanArea area = AreaToScan(picture, 4);
+void ScanPixels(const PictureBuffer& picture, const DrawnRectangle& drawn) {
+  const ScanArea area = AreaToScan(picture, drawn, 4);
   bool haveRun = false;
   uint32_t runPixel = 0;
   int64_t runWeight = 0;
@@ -83,14 +82,14 @@ void ScanPixels(const PictureBuffer& picture) {
 
 }  // namespace
 
-void ScanPicture(const PictureBuffer& picture) {
+void ScanPicture(const ComposedFrame& frame) {
   BeginStatusLine();
   StatusWrite(" Scanning, ");
   ProgressStart();
-  if (PictureIsColourMapped)
-    ScanIndices(picture);
+  if (frame.ColourMapped)
+    ScanIndices(frame.Picture, frame.Drawn);
   else
-    ScanPixels(picture);
+    ScanPixels(frame.Picture, frame.Drawn);
   HalveHeavyLeaves();
   ProgressDone();
 }
@@ -99,20 +98,17 @@ bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep) {
   return scanStep == 0 || frameIndex % scanStep == 0;
 }
 
-void CreatePalette() {
+void CreatePalette(const ComposedFrameSource& composeFrame) {
   const uint32_t startTime = ClockMs();
   OpenStatusLine("Creating palette...");
   SetColourLimit(JobSettings.MaxColors);  // the limit while colours are gathered
   const uint32_t frameCount = JobSettings.OutputFrameCount;
-  FrameTotalText = std::to_string(frameCount);
-  for (uint32_t frame = 0; frame < frameCount; ++frame) {
-    if (!FrameIsScanned(frame, JobSettings.ScanStep)) continue;
-    FrameNumberText = std::to_string(frame + 1);
-    SetFrameLabel();
-    OutputFrameIndex = frame;
-    ComposeFrame();
-    ScanPicture(CurrentFrame);
-    FreePicture(CurrentFrame);
+  for (uint32_t index = 0; index < frameCount; ++index) {
+    if (!FrameIsScanned(index, JobSettings.ScanStep)) continue;
+    LabelOutputFrame(index, frameCount);
+    const ComposedFrame frame = composeFrame(index);
+    ScanPicture(frame);
+    FreePicture(frame.Picture);
     PollEscape();
   }
   CloseStatusLine("Created palette,", startTime);

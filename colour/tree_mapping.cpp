@@ -7,9 +7,8 @@
 #include "colour/frame_mapping.h"
 #include "colour/palette.h"
 #include "colour/tree_node.h"
-#include "driver/console_messages.h"
-#include "driver/job_settings.h"
-#include "processing/compose.h"
+#include "core/console_messages.h"
+#include "core/job_settings.h"
 
 namespace {
 
@@ -18,10 +17,10 @@ constexpr int32_t kRowsPerProgress = 4;  // the plain mapping is quick: fewer pe
 
 // Runs of one colour cost one comparison per pixel. Each row starts from
 // black with black's own index.
-void MapPlain(const MapArea& area, PictureBuffer& output) {
+void MapPlain(const PictureBuffer& frame, const MapArea& area, PictureBuffer& output) {
   const uint8_t blackIndex = WalkToIndex(0, 0, 0);
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = CurrentFrame.Rows[y] + kTrueColourBytes * area.Left;
+    const uint8_t* pixel = frame.Rows[y] + kTrueColourBytes * area.Left;
     uint8_t* index = output.Rows[y];
     uint32_t lastColour = 0;
     uint8_t lastIndex = blackIndex;
@@ -41,11 +40,11 @@ void MapPlain(const MapArea& area, PictureBuffer& output) {
 
 // Floyd-Steinberg and Sierra Lite work in the frame itself: each pixel's
 // error goes to pixels not yet mapped. Nothing enters the row below the area.
-void MapDiffused(const MapArea& area, PictureBuffer& output) {
+void MapDiffused(PictureBuffer& frame, const MapArea& area, PictureBuffer& output) {
   const std::array<ErrorSplit, 2 * kLargestError + 1>& table = CurrentErrorTable();
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    uint8_t* row = CurrentFrame.Rows[y];
-    uint8_t* rowBelow = y < area.Bottom ? CurrentFrame.Rows[y + 1] : nullptr;
+    uint8_t* row = frame.Rows[y];
+    uint8_t* rowBelow = y < area.Bottom ? frame.Rows[y + 1] : nullptr;
     uint8_t* index = output.Rows[y];
     for (int32_t x = area.Left; x <= area.Right; ++x) {
       uint8_t* pixel = row + kTrueColourBytes * x;
@@ -75,20 +74,19 @@ void MapDiffused(const MapArea& area, PictureBuffer& output) {
 
 }  // namespace
 
-void MapThroughTree() {
-  const MapArea area = AreaToMap(CurrentFrame, kTrueColourBytes);
+void MapThroughTree(PictureBuffer& frame, const MapArea& area) {
   PictureBuffer output;
   AllocPicture(output, area.Width, area.Rows);
   StartMappingProgress();
   if (!area.IsEmpty()) {
     switch (JobSettings.DitherKind) {
-      case DitherKindCode::NoDither: MapPlain(area, output); break;
-      case DitherKindCode::RandomNoise: MapWithNoise(area, output, WalkToIndex); break;
-      case DitherKindCode::Ordered: MapOrdered(area, output, WalkToIndex); break;
+      case DitherKindCode::NoDither: MapPlain(frame, area, output); break;
+      case DitherKindCode::RandomNoise: MapWithNoise(frame, area, output, WalkToIndex); break;
+      case DitherKindCode::Ordered: MapOrdered(frame, area, output, WalkToIndex); break;
       case DitherKindCode::FloydSteinberg:
-      case DitherKindCode::SierraLite: MapDiffused(area, output); break;
+      case DitherKindCode::SierraLite: MapDiffused(frame, area, output); break;
     }
   }
   ProgressDone();
-  MovePicture(CurrentFrame, output);
+  MovePicture(frame, output);
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal_error.h"
-#include "driver/file_names.h"
+#include "core/fatal_error.h"
+#include "core/file_names.h"
 #include "driver/option_reader.h"
 #include "platform/files.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "driver/options.h"
 #include "driver/schedule_group.h"
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/console_messages.h"
-#include "driver/fatal_error.h"
-#include "driver/file_names.h"
-#include "driver/job_settings.h"
+#include "core/console_messages.h"
+#include "core/fatal_error.h"
+#include "core/file_names.h"
+#include "core/job_settings.h"
 #include "driver/option_numbers.h"
 #include "platform/console.h"
 #include "platform/process_end.h"

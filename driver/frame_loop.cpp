@@ -4,24 +4,23 @@
 
 #include "colour/colour_tree.h"
 #include "colour/map_frame.h"
+#include "core/grey_weights.h"
 #include "colour/palette.h"
-#include "driver/console_messages.h"
-#include "driver/fatal_error.h"
+#include "core/console_messages.h"
+#include "core/fatal_error.h"
 #include "driver/gamma_table.h"
-#include "driver/input_buffer.h"
+#include "core/input_buffer.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
-#include "driver/output_buffer.h"
+#include "core/job_settings.h"
+#include "core/output_buffer.h"
 #include "input/reader_state.h"
 #include "output/flic/flic_writer.h"
 #include "output/targa_writer.h"
 #include "processing/compose.h"
 
-uint32_t OutputFrameIndex = 0;
-
 namespace {
 
-using StillWriter = void (*)();
+using StillWriter = void (*)(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex);
 
 // The writer of a still format; none for the formats whose writer does not
 // exist yet.
@@ -70,11 +69,11 @@ void CheckWriterExists() {
     NoWriterYet(format);
 }
 
-void WriteStillFrame() {
+void WriteStillFrame(uint32_t index) {
   const OutputFormatCode format = JobSettings.OutputFormat;
   StillWriter writer = StillWriterFor(format);
   if (writer == nullptr) NoWriterYet(format);
-  writer();
+  writer(CurrentFrame, DrawnRect, index);
 }
 
 // The colour-mapped picture's own colours become the output palette.
@@ -91,14 +90,31 @@ void BuildPicturePalette() {
     return;
   }
   ResetColourTree(JobSettings.MaxColors);
-  ScanPicture(CurrentFrame);
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
   SetColourLimit(kPaletteColourLimit);
   BuildPalette();
+}
+
+ComposedFrame ComposeOutputFrame(uint32_t index) {
+  ComposeFrame(index);
+  return {CurrentFrame, DrawnRect, PictureIsColourMapped};
 }
 
 bool UsesErrorDiffusion() {
   return JobSettings.DitherKind == DitherKindCode::FloydSteinberg ||
          JobSettings.DitherKind == DitherKindCode::SierraLite;
+}
+
+// The flic writer keeps each frame to compare the next one with.
+void ProduceFlic() {
+  // The error-diffusion table lives for the whole output run.
+  const bool errorDiffusion = UsesErrorDiffusion();
+  if (errorDiffusion) StartErrorTable();
+  WriteFlic([](uint32_t index, PictureBuffer& frame) {
+    ProduceFrame(index);
+    MovePicture(frame, CurrentFrame);
+  });
+  if (errorDiffusion) ReleaseErrorTable();
 }
 
 // Everything the run holds, in the order it was made.
@@ -116,10 +132,10 @@ void BuildGammaTables() {
     for (ChannelGroup& group : layer.Groups) BuildGammaTable(group.Gamma, group.GammaTable);
 }
 
-void ProduceFrame() {
+void ProduceFrame(uint32_t index) {
   const JobSettingsRecord& settings = JobSettings;
   const OutputFormatCode format = settings.OutputFormat;
-  ComposeFrame();
+  ComposeFrame(index);
   if (!settings.RemapColourMapped && !PictureIsColourMapped)
     FatalError("Can't specify /NM unless you're using colormapped pictures.");
   // Kept indices have no true-colour form to be written or packed in.
@@ -130,12 +146,12 @@ void ProduceFrame() {
       settings.PaletteKind == PaletteKindCode::OptimalPerPicture && settings.RemapColourMapped;
   if (settings.PaletteKind != PaletteKindCode::TrueColour) {
     if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette();
-    if (settings.RemapColourMapped) MapFrame();
-    if (!IsAnimationOutput(format)) WriteStillFrame();
+    if (settings.RemapColourMapped) MapFrame(CurrentFrame, DrawnRect);
+    if (!IsAnimationOutput(format)) WriteStillFrame(index);
   } else if (format == OutputFormatCode::Flic) {
-    MapFrame();  // packs the pixels into the flic's 15-bit or 24-bit form
+    MapFrame(CurrentFrame, DrawnRect);  // packs the pixels into the flic's 15-bit or 24-bit form
   } else if (!IsAnimationOutput(format)) {
-    WriteStillFrame();
+    WriteStillFrame(index);
   }
 
   // The animation writers keep the frame to compare the next one with.
@@ -147,12 +163,10 @@ void ProduceStillPictures() {
   const uint32_t writeStart = ClockMs();
   const bool errorDiffusion = UsesErrorDiffusion();
   if (errorDiffusion) StartErrorTable();
-  FrameTotalText = std::to_string(JobSettings.OutputFrameCount);
-  for (uint32_t index = 0; index < JobSettings.OutputFrameCount; ++index) {
-    OutputFrameIndex = index;
-    FrameNumberText = std::to_string(index + 1);
-    SetFrameLabel();
-    ProduceFrame();
+  const uint32_t frameCount = JobSettings.OutputFrameCount;
+  for (uint32_t index = 0; index < frameCount; ++index) {
+    LabelOutputFrame(index, frameCount);
+    ProduceFrame(index);
     PollEscape();
   }
   if (errorDiffusion) ReleaseErrorTable();
@@ -167,13 +181,13 @@ void ProduceOutput() {
   BuildGammaTables();
   // A run whose frames give no colour for an octree palette ends here with
   // its message, before any output file is made.
-  PreparePalette();
+  PreparePalette(ComposeOutputFrame);
 
   switch (JobSettings.OutputFormat) {
     case OutputFormatCode::Col:  WriteColFile(); break;
     case OutputFormatCode::Map:  WriteMapFile(); break;
     case OutputFormatCode::Van:  NoWriterYet(OutputFormatCode::Van);
-    case OutputFormatCode::Flic: FlicWriter(); break;
+    case OutputFormatCode::Flic: ProduceFlic(); break;
     default:                     ProduceStillPictures(); break;
   }
 

@@ -3,19 +3,16 @@
 
 #include <cstdint>
 
-// 0-based index of the output frame being produced.
-extern uint32_t OutputFrameIndex;
-
 // ClockMs when the run started, for "Total time: ".
 extern uint32_t RunStartTime;
 
 // Writes the run's output with the writer its format asks for, releases the
 // run's layers and blocks, and writes "Total time: ".
 void ProduceOutput();
-// The per-frame step of every output kind: compose, build a per-picture
-// palette, map, and (for stills) write and release the frame. Flic and VAN
-// writers keep CurrentFrame.
-void ProduceFrame();
+// The per-frame step of every output kind for output frame `index`
+// (0-based): compose, build a per-picture palette, map, and (for stills)
+// write and release the frame. Flic and VAN writers take CurrentFrame over.
+void ProduceFrame(uint32_t index);
 
 // The gamma table of every group of every layer.
 void BuildGammaTables();

@@ -1,14 +1,13 @@
-// The layer table, its groups, and the small operations on a group's list.
+// The small operations on the layer table and on a group's list.
 #include "driver/input_list.h"
 
 #include <algorithm>
 #include <string>
 
-#include "driver/fatal_error.h"
-#include "driver/file_names.h"
-#include "driver/job_settings.h"
+#include "core/fatal_error.h"
+#include "core/file_names.h"
+#include "core/job_settings.h"
 
-std::vector<Layer> Layers;
 std::string MemberMask;
 
 namespace {
@@ -33,13 +32,6 @@ const std::string& SortName(const InputEntry& entry) {
 
 }  // namespace
 
-Layer& CurrentLayerRecord() { return Layers[JobSettings.CurrentLayer]; }
-
-ChannelGroup& LastGroupRecord() {
-  Layer& layer = CurrentLayerRecord();
-  return layer.Groups[layer.LastGroup];
-}
-
 void NewLayer() {
   if (JobSettings.CurrentLayer >= kMaxLayers) FatalError("No more than 100 layers allowed.");
   Layers.resize(JobSettings.CurrentLayer + 1u);
@@ -51,15 +43,6 @@ void NewGroup() {
   Layer& layer = CurrentLayerRecord();
   if (layer.LastGroup >= kMaxChannelGroups) FatalError("No more than four channel groups per layer allowed.");
   layer.Groups[layer.LastGroup] = ChannelGroup{};
-}
-
-void ReleaseLayers() {
-  for (Layer& layer : Layers) {
-    for (ChannelGroup& group : layer.Groups) FreePicture(group.GroupPicture);
-    FreePicture(layer.LayerPicture);
-  }
-  Layers.clear();
-  Layers.shrink_to_fit();
 }
 
 FileKind FileKindOf(std::string_view name) {

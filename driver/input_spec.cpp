@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "driver/animation_frames.h"
-#include "driver/fatal_error.h"
-#include "driver/file_names.h"
+#include "core/fatal_error.h"
+#include "core/file_names.h"
 #include "driver/input_list.h"
 #include "driver/option_numbers.h"
 

@@ -1,7 +1,7 @@
 // Value texts, lists and the strict and lenient number rules of the options.
 #include <string>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 #include "driver/option_numbers.h"
 #include "driver/option_reader.h"
 

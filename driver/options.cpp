@@ -1,9 +1,9 @@
 // The left-to-right pass over the arguments.
 #include "driver/options.h"
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "driver/option_reader.h"
 #include "platform/files.h"
 

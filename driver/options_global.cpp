@@ -3,8 +3,8 @@
 #include <string>
 
 #include "colour/palette_file.h"
-#include "driver/fatal_error.h"
-#include "driver/job_settings.h"
+#include "core/fatal_error.h"
+#include "core/job_settings.h"
 #include "driver/option_numbers.h"
 #include "driver/option_reader.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 #include "driver/input_list.h"
 #include "driver/option_numbers.h"
 #include "driver/option_reader.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "driver/option_numbers.h"
 #include "driver/option_reader.h"
 #include "driver/options.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 
 // 3 bytes for TGA, DIB and BMP output, 1 for every other format.
 uint16_t DefaultBytesPerPixel(OutputFormatCode format);

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "driver/option_numbers.h"
 #include "driver/option_reader.h"
 #include "input/picture_size.h"

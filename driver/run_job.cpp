@@ -3,19 +3,23 @@
 
 #include "colour/colour_tree.h"
 #include "colour/square_table.h"
-#include "driver/console_messages.h"
+#include "core/console_messages.h"
+#include "core/input_buffer.h"
+#include "core/job_settings.h"
+#include "core/layers.h"
+#include "core/output_buffer.h"
 #include "driver/entry.h"
 #include "driver/frame_loop.h"
-#include "driver/input_buffer.h"
-#include "driver/input_list.h"
-#include "driver/job_settings.h"
 #include "driver/options.h"
-#include "driver/output_buffer.h"
+#include "platform/process_end.h"
 
 uint32_t RunStartTime = 0;
 
 void RunJob(const std::vector<std::string>& arguments) {
   RunStartTime = ClockMs();
+  // A run that ends early (an error, the ESC key) still gives back the
+  // pictures its layers hold, before static destruction drops the table.
+  AtOrderlyEnd(ReleaseLayers);
   BuildSquareTable();
   // "/U" adds a palette file's colours while the arguments are read.
   ResetColourTree(JobSettings.MaxColors);

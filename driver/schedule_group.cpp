@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/fatal_error.h"
-#include "driver/job_settings.h"
-#include "driver/rounding.h"
+#include "core/fatal_error.h"
+#include "core/job_settings.h"
+#include "core/rounding.h"
 
 namespace {
 

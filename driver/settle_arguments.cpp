@@ -1,11 +1,11 @@
 // The settlement after the last argument, in its order.
 #include <string>
 
-#include "colour/palette_kind.h"
-#include "driver/console_messages.h"
-#include "driver/fatal_error.h"
+#include "driver/settle_palette_kind.h"
+#include "core/console_messages.h"
+#include "core/fatal_error.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "driver/options.h"
 #include "driver/output_size.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/console_messages.h"
-#include "driver/input_buffer.h"
+#include "core/console_messages.h"
+#include "core/input_buffer.h"
 #include "input/reader_dispatch.h"
 #include "input/reader_state.h"
 

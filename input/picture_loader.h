@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/input_list.h"
-#include "driver/picture_buffer.h"
+#include "core/layers.h"
+#include "core/picture_buffer.h"
 
 // Loads entry `index` of the current layer's current group into an empty buffer.
 void LoadPicture(uint32_t index, PictureBuffer& buffer);

@@ -1,7 +1,7 @@
 #include "input/picture_size.h"
 
-#include "driver/input_buffer.h"
-#include "driver/input_list.h"
+#include "core/input_buffer.h"
+#include "core/layers.h"
 #include "input/reader_dispatch.h"
 
 // The same steps as a full load up to the point where the size is known; the

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "driver/fatal_error.h"
-#include "driver/input_buffer.h"
+#include "core/fatal_error.h"
+#include "core/input_buffer.h"
 #include "input/reader_state.h"
 #include "input/targa_reader.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/input_list.h"
-#include "driver/picture_buffer.h"
+#include "core/layers.h"
+#include "core/picture_buffer.h"
 
 // The two names of an entry: the one its messages use and the one its file
 // is opened by.

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/console_messages.h"
-#include "driver/fatal_error.h"
-#include "driver/input_buffer.h"
-#include "driver/job_settings.h"
+#include "core/console_messages.h"
+#include "core/fatal_error.h"
+#include "core/input_buffer.h"
+#include "core/job_settings.h"
 #include "input/reader_state.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 
 // Reads the picture of the current input file (InputBuffer, at offset 0) into
 // an empty buffer. `fileName` is used in messages.

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/file_names.h"
-#include "driver/frame_loop.h"
-#include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/file_names.h"
+#include "core/layers.h"
+#include "core/job_settings.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ std::string NumberedName(const std::string& outputName, uint32_t index) {
 
 }  // namespace
 
-std::string StillFileName(const std::string& extension) {
+std::string StillFileName(const std::string& extension, uint32_t frameIndex) {
   const StillWriterNaming naming = NamingOf(extension);
   const std::string& outputName = JobSettings.OutputName;
   std::string name;
@@ -105,11 +104,11 @@ std::string StillFileName(const std::string& extension) {
   } else if (outputName.empty() && JobSettings.KeepSourceName) {
     name = SourceName();
   } else if (outputName.empty()) {
-    name = "OUT" + PadLeft(std::to_string(OutputFrameIndex), '0', kOutNumberDigits);
+    name = "OUT" + PadLeft(std::to_string(frameIndex), '0', kOutNumberDigits);
   } else if (JobSettings.OutputFrameCount == 1) {
     name = outputName;
   } else {
-    name = NumberedName(outputName, OutputFrameIndex);
+    name = NumberedName(outputName, frameIndex);
   }
   name = ForceExtension(name, extension);
   return DirectoryPart(name) + UpperCase(JustFileName(name));

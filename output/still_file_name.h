@@ -1,9 +1,10 @@
 // How the still-picture writers name the file of each output frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// The file name of output frame OutputFrameIndex for the still writer whose
+// The file name of output frame `frameIndex` (0-based) for the still writer whose
 // extension is `extension` ("TGA", "GIF", "RLE", "TIF", "BMP", "DIB", "PCX"):
 //  - a plain conversion (no "/O", one layer of one group taking one picture
 //    per frame, inputs not of the writer's own kind nor animation frames)
@@ -15,4 +16,4 @@
 //    the frame index in 4 digits; the directory part is kept as typed.
 // The extension is then replaced by the writer's, and the file-name part
 // upper-cased.
-std::string StillFileName(const std::string& extension);
+std::string StillFileName(const std::string& extension, uint32_t frameIndex);

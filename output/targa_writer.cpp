@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "colour/palette.h"
-#include "driver/console_messages.h"
-#include "driver/fatal_error.h"
-#include "driver/job_settings.h"
-#include "driver/output_buffer.h"
+#include "core/console_messages.h"
+#include "core/fatal_error.h"
+#include "core/job_settings.h"
+#include "core/output_buffer.h"
 #include "output/targa_packets.h"
-#include "processing/compose.h"
 
 namespace {
 
@@ -28,11 +27,11 @@ TargaOutputForm OutputForm() {
 
 // The frame must hold what the rows are read as: indices for 1-byte output,
 // 4-byte pixels otherwise, at the output size.
-void CheckFrame(const TargaOutputForm& form) {
+void CheckFrame(const PictureBuffer& frame, const TargaOutputForm& form) {
   if (form.BytesPerPixel < 1 || form.BytesPerPixel > 4)
     FatalError("Invalid TGA color resolution: " + std::to_string(8 * form.BytesPerPixel) + " bits.");
   const uint32_t frameBytes = form.BytesPerPixel == 1 ? 1 : 4;
-  if (CurrentFrame.RowCount < form.Height || CurrentFrame.BytesPerRow < uint32_t{form.Width} * frameBytes)
+  if (frame.RowCount < form.Height || frame.BytesPerRow < uint32_t{form.Width} * frameBytes)
     FatalError("The frame does not match the Targa output's size and depth.");
 }
 
@@ -49,10 +48,10 @@ void WriteColourMap() {
 
 }  // namespace
 
-void WriteTarga() {
+void WriteTarga(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex) {
   const TargaOutputForm form = OutputForm();
-  CheckFrame(form);
-  const std::string name = StillFileName("TGA");
+  CheckFrame(frame, form);
+  const std::string name = StillFileName("TGA", frameIndex);
   BeginStatusLine();
   StatusWrite(" Saving " + name + ", ");
   ProgressStart();
@@ -63,17 +62,17 @@ void WriteTarga() {
   if (HasColourMap(form)) WriteColourMap();
 
   // Only the drawn rectangle is read from the frame.
-  const int32_t left = std::max(DrawnRect.Left, 0);
-  const int32_t right = std::min(DrawnRect.Right, int32_t{form.Width} - 1);
-  const int32_t top = std::max(DrawnRect.Top, 0);
-  const int32_t bottom = std::min(DrawnRect.Bottom, int32_t{form.Height} - 1);
+  const int32_t left = std::max(drawn.Left, 0);
+  const int32_t right = std::min(drawn.Right, int32_t{form.Width} - 1);
+  const int32_t top = std::max(drawn.Top, 0);
+  const int32_t bottom = std::min(drawn.Bottom, int32_t{form.Height} - 1);
   std::vector<uint32_t> pixels(form.Width);
   std::vector<uint8_t> bytes;
   bytes.reserve(size_t{form.Width} * (form.BytesPerPixel + 1));
   for (uint32_t r = 0; r < form.Height; ++r) {
     const int32_t y = static_cast<int32_t>(form.BottomUp ? form.Height - 1 - r : r);
     const bool drawnRow = y >= top && y <= bottom;
-    ConvertTargaRow(CurrentFrame.Rows[y], form.BytesPerPixel, drawnRow ? left : 1, drawnRow ? right : 0, pixels);
+    ConvertTargaRow(frame.Rows[y], form.BytesPerPixel, drawnRow ? left : 1, drawnRow ? right : 0, pixels);
     bytes.clear();
     if (form.Compress) {
       AppendTargaPackets(pixels, form.BytesPerPixel, bytes);

@@ -13,6 +13,7 @@ constexpr int kMaxEndHooks = 16;
 
 struct EndHookSlot {
   EndHook Hook = nullptr;
+  bool SignalSafe = true;
   volatile sig_atomic_t HasRun = 0;
 };
 
@@ -22,14 +23,18 @@ volatile sig_atomic_t gEndHookCount = 0;
 constexpr int kExitOnInterrupt = 130;  // 128 + SIGINT
 constexpr int kExitOnTerminate = 143;  // 128 + SIGTERM
 
-void OnEndSignal(int signal) {
-  RunEndHooks();
-  _exit(signal == SIGINT ? kExitOnInterrupt : kExitOnTerminate);
+void RunHooks(bool onSignal) {
+  for (int i = gEndHookCount - 1; i >= 0; --i) {
+    if (onSignal && !gEndHooks[i].SignalSafe) continue;
+    // Marked before the call, so a signal arriving during a hook does not
+    // run it a second time.
+    if (gEndHooks[i].HasRun) continue;
+    gEndHooks[i].HasRun = 1;
+    gEndHooks[i].Hook();
+  }
 }
 
-}  // namespace
-
-void AtProcessEnd(EndHook hook) {
+void AddHook(EndHook hook, bool signalSafe) {
   for (int i = 0; i < gEndHookCount; ++i) {
     if (gEndHooks[i].Hook == hook) return;
   }
@@ -38,19 +43,23 @@ void AtProcessEnd(EndHook hook) {
     std::abort();
   }
   gEndHooks[gEndHookCount].Hook = hook;
+  gEndHooks[gEndHookCount].SignalSafe = signalSafe;
   gEndHooks[gEndHookCount].HasRun = 0;
   gEndHookCount = gEndHookCount + 1;
 }
 
-void RunEndHooks() {
-  for (int i = gEndHookCount - 1; i >= 0; --i) {
-    // Marked before the call, so a signal arriving during a hook does not
-    // run it a second time.
-    if (gEndHooks[i].HasRun) continue;
-    gEndHooks[i].HasRun = 1;
-    gEndHooks[i].Hook();
-  }
+void OnEndSignal(int signal) {
+  RunHooks(true);
+  _exit(signal == SIGINT ? kExitOnInterrupt : kExitOnTerminate);
 }
+
+}  // namespace
+
+void AtProcessEnd(EndHook hook) { AddHook(hook, true); }
+
+void AtOrderlyEnd(EndHook hook) { AddHook(hook, false); }
+
+void RunEndHooks() { RunHooks(false); }
 
 void InstallSignalHandlers() {
   struct sigaction action {};

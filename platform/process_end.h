@@ -8,6 +8,10 @@ using EndHook = void (*)();
 // Hooks run last-registered first. They must be safe to run twice and, since
 // a signal may run them, use only async-signal-safe calls.
 void AtProcessEnd(EndHook hook);
+// A hook that frees memory, which a signal handler may not do: run by
+// EndProcess and RunEndHooks, skipped on SIGINT and SIGTERM (whose _exit
+// gives every byte back anyway).
+void AtOrderlyEnd(EndHook hook);
 // Catches SIGINT and SIGTERM: runs the hooks and exits with 130 or 143.
 void InstallSignalHandlers();
 // Runs the hooks, flushes the standard streams and ends the process.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "colour/map_frame.h"
-#include "driver/fatal_error.h"
+#include "core/grey_weights.h"
+#include "core/fatal_error.h"
 #include "input/reader_state.h"
 #include "processing/pixel_math.h"
 

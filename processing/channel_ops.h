@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/input_list.h"
-#include "driver/picture_buffer.h"
+#include "core/layers.h"
+#include "core/picture_buffer.h"
 #include "processing/compose.h"
 
 // Replaces a colour-mapped picture by its 4-byte form: each index becomes its

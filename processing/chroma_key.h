@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "driver/input_list.h"
-#include "driver/picture_buffer.h"
+#include "core/layers.h"
+#include "core/picture_buffer.h"
 
 // On a 4-byte group picture: with "/CKF" the key colour is first taken from
 // the top-left pixel (and stays in the group); "/CK" replaces the pixels that

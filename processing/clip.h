@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 
 // Crops a width x height picture to w x h pixels from column x, row y. A w or
 // h of -1 reaches to the picture's edge; (0, 0, -1, -1) leaves the picture as

@@ -2,11 +2,8 @@
 // goes through its geometric steps, is placed and pasted into CurrentFrame.
 #include "processing/compose.h"
 
-#include <cstdlib>
-
-#include "driver/frame_loop.h"
-#include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/layers.h"
+#include "core/job_settings.h"
 #include "input/picture_loader.h"
 #include "input/reader_state.h"
 #include "processing/channel_ops.h"
@@ -65,29 +62,11 @@ PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) 
   return layerShape;
 }
 
-// A run that ends in the middle of a frame leaves pictures in the layers,
-// whose table static destruction discards: they are released first, so
-// that the leak check at exit reports only true leaks.
-void ReleaseWorkingPictures() {
-  for (Layer& layer : Layers) {
-    FreePicture(layer.LayerPicture);
-    for (ChannelGroup& group : layer.Groups) FreePicture(group.GroupPicture);
-  }
-}
-
-void ReleaseWorkingPicturesAtExit() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  std::atexit(ReleaseWorkingPictures);
-}
-
 }  // namespace
 
-void ComposeFrame() { ComposeFrameFrom(OutputFrameIndex, LoadPicture); }
+void ComposeFrame(uint32_t frame) { ComposeFrameFrom(frame, LoadPicture); }
 
 void ComposeFrameFrom(uint32_t frame, PictureLoader load) {
-  ReleaseWorkingPicturesAtExit();
   FreePicture(CurrentFrame);
   DrawnRect = DrawnRectangle{};
   const bool severalLayers = Layers.size() > 1;
@@ -105,7 +84,7 @@ void ComposeFrameFrom(uint32_t frame, PictureLoader load) {
     else if (layer.ScaleMode == kFastScale) ScaleFast();
     ClipPicture(layer.LayerPicture, PictureWidth, PictureHeight, layer.AfterClipLeft, layer.AfterClipTop,
                 layer.AfterClipWidth, layer.AfterClipHeight);
-    RotateLayer();
+    RotateLayer(frame);
     PixelPosition position = PlaceLayer(layer, frame, PictureWidth, PictureHeight);
     shape.Width = PictureWidth;
     shape.Height = PictureHeight;

@@ -3,17 +3,10 @@
 
 #include <cstdint>
 
-#include "driver/picture_buffer.h"
+#include "core/frame_source.h"
+#include "core/picture_buffer.h"
 
-// Inclusive rectangle of CurrentFrame that was drawn into; (-1, -1, -1, -1)
-// when nothing was. The composition keeps it inside the frame.
-struct DrawnRectangle {
-  int32_t Left = -1;
-  int32_t Top = -1;
-  int32_t Right = -1;
-  int32_t Bottom = -1;
-};
-
+// The frame being composed and the part of it drawn into.
 extern PictureBuffer CurrentFrame;
 extern DrawnRectangle DrawnRect;
 // OpaquePicture is declared in input/reader_state.h (readers clear it).
@@ -35,9 +28,9 @@ struct PictureShape {
 // PictureIsColourMapped, as LoadPicture does.
 using PictureLoader = void (*)(uint32_t index, PictureBuffer& buffer);
 
-// Composes output frame OutputFrameIndex (driver/frame_loop.h) into
-// CurrentFrame, loading pictures with LoadPicture. CurrentFrame must be empty
-// (the previous frame was handed on or released).
-void ComposeFrame();
+// Composes output frame `frame` (0-based) into CurrentFrame, loading pictures
+// with LoadPicture. CurrentFrame must be empty (the previous frame was handed
+// on or released).
+void ComposeFrame(uint32_t frame);
 // The same for any frame and loader.
 void ComposeFrameFrom(uint32_t frame, PictureLoader load);

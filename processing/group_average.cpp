@@ -1,6 +1,6 @@
 #include "processing/group_average.h"
 
-#include "driver/console_messages.h"
+#include "core/console_messages.h"
 #include "processing/pixel_math.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 
 // Sums of red, green and blue (each times weight and alpha) and of coverage
 // (weight times alpha), one float per pixel, each plane in rows of its own.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/fatal_error.h"
-#include "driver/job_settings.h"
+#include "core/fatal_error.h"
+#include "core/job_settings.h"
 #include "input/reader_state.h"
 #include "processing/channel_ops.h"
 #include "processing/chroma_key.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/input_list.h"
+#include "core/layers.h"
 #include "processing/compose.h"
 
 // Loads the picture or pictures of layer frame `index` into group.GroupPicture

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/console_messages.h"
-#include "driver/job_settings.h"
+#include "core/console_messages.h"
+#include "core/job_settings.h"
 #include "processing/pixel_math.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // background, every later one blended over it by its alpha.
 #pragma once
 
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 #include "processing/compose.h"
 #include "processing/placement.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/input_list.h"
-#include "driver/picture_buffer.h"
-#include "driver/rounding.h"
+#include "core/layers.h"
+#include "core/picture_buffer.h"
+#include "core/rounding.h"
 
 inline constexpr uint8_t kOpaque = 255;
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/fatal_error.h"
-#include "driver/job_settings.h"
-#include "driver/picture_buffer.h"
+#include "core/fatal_error.h"
+#include "core/job_settings.h"
+#include "core/picture_buffer.h"
 #include "processing/keyframe.h"
 #include "processing/rotation.h"
 

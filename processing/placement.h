@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/input_list.h"
+#include "core/layers.h"
 
 struct PixelPosition {
   int32_t X = 0;

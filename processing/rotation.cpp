@@ -1,11 +1,11 @@
 #include "processing/rotation.h"
 
-#include "driver/fatal_error.h"
-#include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/fatal_error.h"
+#include "core/layers.h"
+#include "core/job_settings.h"
 
 // Placeholders until rotation and shifting land.
-void RotateLayer() {
+void RotateLayer(uint32_t) {
   if (Layers[JobSettings.CurrentLayer].RotKeyCount == 0) return;
   FatalError("Rotation (/ROT) is not available yet.");
 }

@@ -1,8 +1,8 @@
 #include "processing/scaling.h"
 
-#include "driver/fatal_error.h"
-#include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/fatal_error.h"
+#include "core/layers.h"
+#include "core/job_settings.h"
 #include "processing/compose.h"
 
 namespace {

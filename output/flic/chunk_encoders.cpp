@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "driver/console_messages.h"
+#include "core/console_messages.h"
 
 namespace {
 

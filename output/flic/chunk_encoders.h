@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 #include "output/flic/chunk_spool.h"
 #include "output/flic/packet_builder.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/fatal_error.h"
-#include "driver/output_buffer.h"
+#include "core/fatal_error.h"
+#include "core/output_buffer.h"
 #include "platform/scratch.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/fatal_error.h"
-#include "driver/output_buffer.h"
+#include "core/fatal_error.h"
+#include "core/output_buffer.h"
 #include "platform/scratch.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // top to bottom, with no header.
 #pragma once
 
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 
 inline constexpr const char* kFirstFrameParkName = "frame1.anm";
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "driver/console_messages.h"
-#include "driver/output_buffer.h"
+#include "core/console_messages.h"
+#include "core/output_buffer.h"
 #include "output/flic/chunk_encoders.h"
 #include "output/flic/flic_frame_parts.h"
 #include "output/flic/flic_frame_writer.h"

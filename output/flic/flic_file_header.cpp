@@ -2,7 +2,7 @@
 // file size and the offset of frame 2 known.
 #include <array>
 
-#include "driver/output_buffer.h"
+#include "core/output_buffer.h"
 #include "output/flic/flic_frame_writer.h"
 
 void WriteFlicHeader() {

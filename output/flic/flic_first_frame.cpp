@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "colour/palette.h"
-#include "driver/console_messages.h"
-#include "driver/output_buffer.h"
+#include "core/console_messages.h"
+#include "core/output_buffer.h"
 #include "output/flic/flic_frame_parts.h"
 #include "output/flic/flic_frame_writer.h"
 

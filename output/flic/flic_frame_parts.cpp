@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "driver/output_buffer.h"
+#include "core/output_buffer.h"
 #include "output/flic/chunk_encoders.h"
 #include "output/flic/flic_frame_writer.h"
 #include "output/flic/flic_variant.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 #include "output/flic/chunk_spool.h"
 #include "output/flic/flic_format.h"
 #include "output/flic/packet_builder.h"

@@ -1,6 +1,6 @@
 #include "output/flic/flic_variant.h"
 
-#include "driver/file_names.h"
+#include "core/file_names.h"
 
 namespace {
 

@@ -3,14 +3,11 @@
 #include <cassert>
 #include <string>
 
-#include "colour/map_frame.h"
-#include "driver/console_messages.h"
-#include "driver/frame_loop.h"
-#include "driver/job_settings.h"
+#include "core/console_messages.h"
+#include "core/job_settings.h"
 #include "output/flic/first_frame_park.h"
 #include "output/flic/flic_frame_writer.h"
 #include "output/flic/flic_variant.h"
-#include "processing/compose.h"
 
 FlicWriterState FlicWriting;
 
@@ -44,30 +41,23 @@ void ReleaseFlicWriter(FlicWriterState& flic) {
   ReleaseChunkSpool(flic.Spool);
 }
 
-void StartFrame(uint16_t index) {
-  OutputFrameIndex = index;
-  FrameNumberText = std::to_string(index + 1);
-  SetFrameLabel();
-}
-
 // Every frame has the settled shape; the encoders rely on it.
-void ProduceInto(const FlicFrameSource& produceFrame, FlicWriterState& flic) {
-  produceFrame(flic.Current);
+void ProduceInto(const FrameSource& produceFrame, uint16_t index, FlicWriterState& flic) {
+  LabelOutputFrame(index, flic.FrameCount);
+  produceFrame(index, flic.Current);
   assert(flic.Current.BytesPerRow == flic.Width * flic.BytesPerPixel && flic.Current.RowCount == flic.Height);
 }
 
 }  // namespace
 
-void WriteFlic(const FlicFrameSource& produceFrame) {
+void WriteFlic(const FrameSource& produceFrame) {
   const uint32_t startTime = ClockMs();
   FlicWriterState& flic = FlicWriting;
   SetUpFlicWriter(flic);
   OpenStatusLine("Creating " + flic.FileName + "...");
 
   const uint16_t frames = flic.FrameCount;
-  FrameTotalText = std::to_string(frames);
-  StartFrame(0);
-  ProduceInto(produceFrame, flic);
+  ProduceInto(produceFrame, 0, flic);
   if (frames > 1) {
     ParkFirstFrame(flic.Current);
     WriteFirstFrame();
@@ -78,8 +68,7 @@ void WriteFlic(const FlicFrameSource& produceFrame) {
 
   for (uint16_t i = 1; i < frames; ++i) {
     flic.FrameIndex = i;
-    StartFrame(i);
-    ProduceInto(produceFrame, flic);
+    ProduceInto(produceFrame, i, flic);
     WriteDeltaFrame();
     FreePicture(flic.Current);  // after the swap, the frame before
   }
@@ -94,16 +83,4 @@ void WriteFlic(const FlicFrameSource& produceFrame) {
   ReleaseFlicWriter(flic);
 
   CloseStatusLine("Created " + flic.FileName + ",", startTime);
-}
-
-void FlicWriter() {
-  // The error-diffusion table lives for the whole output run.
-  const DitherKindCode dither = JobSettings.DitherKind;
-  const bool errorDiffusion = dither == DitherKindCode::FloydSteinberg || dither == DitherKindCode::SierraLite;
-  if (errorDiffusion) StartErrorTable();
-  WriteFlic([](PictureBuffer& frame) {
-    ProduceFrame();
-    MovePicture(frame, CurrentFrame);
-  });
-  if (errorDiffusion) ReleaseErrorTable();
 }

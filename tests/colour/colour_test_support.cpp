@@ -2,8 +2,9 @@
 
 #include "colour/colour_tree.h"
 #include "colour/map_frame.h"
+#include "core/grey_weights.h"
 #include "colour/palette.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "input/reader_state.h"
 #include "processing/compose.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 
 using Rgb = std::array<uint8_t, 3>;  // red, green, blue
 

@@ -11,8 +11,10 @@
 #include "colour/dither_tables.h"
 #include "colour/error_table.h"
 #include "colour/palette.h"
-#include "driver/job_settings.h"
+#include "core/grey_weights.h"
+#include "core/job_settings.h"
 #include "platform/console.h"
+#include "input/reader_state.h"
 #include "processing/compose.h"
 
 namespace {
@@ -38,7 +40,7 @@ Rgb PhotoLike(uint32_t x, uint32_t y) {
 
 void UseTreePaletteOf(uint32_t width, uint32_t height, Rgb (*colour)(uint32_t, uint32_t)) {
   SetCurrentFrame(width, height, colour);
-  ScanPicture(CurrentFrame);
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
   BuildPalette();
   SetCurrentFrame(width, height, colour);
 }
@@ -90,7 +92,7 @@ TEST_F(MapFrameTest, OrderedDitherAddsTheShiftedProductAndClamps) {
   JobSettings.PaletteKind = PaletteKindCode::Fixed332;
   JobSettings.DitherKind = DitherKindCode::Ordered;
   SetCurrentFrame(4, 1, [](uint32_t, uint32_t) { return Grey(255); });
-  MapFrame();
+  MapFrame(CurrentFrame, DrawnRect);
   EXPECT_EQ(FrameBytes(), (Bytes{{219, 255, 219, 255}}));  // 195 and 219 both give 219
 }
 
@@ -126,7 +128,7 @@ TEST_F(MapFrameTest, GreyLevelsFollowTheDither) {
     JobSettings.DitherKind = c.Dither;
     JobSettings.OrderedStrength = c.Strength;
     SetCurrentFrame(2, 2, [&](uint32_t, uint32_t) { return Grey(c.Grey); });
-    MapFrame();
+    MapFrame(CurrentFrame, DrawnRect);
     EXPECT_EQ(FrameBytes(), c.Expected);
   }
 }
@@ -138,7 +140,7 @@ TEST_F(MapFrameTest, GreyUsesTheLuminanceWeights) {
     const Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     return colours[x];
   });
-  MapFrame();
+  MapFrame(CurrentFrame, DrawnRect);
   EXPECT_EQ(FrameBytes(), (Bytes{{76, 150, 28}}));  // 76.5 rounds to even
 }
 
@@ -185,7 +187,7 @@ TEST_F(MapFrameTest, NoiseIsTheSameInEveryFrameOfARun) {
     Bytes frames[2];
     for (Bytes& frame : frames) {
       SetCurrentFrame(16, 8, [](uint32_t, uint32_t) { return Grey(128); });
-      MapFrame();
+      MapFrame(CurrentFrame, DrawnRect);
       frame = FrameBytes();
     }
     EXPECT_EQ(frames[0], frames[1]);
@@ -202,7 +204,7 @@ TEST_F(MapFrameTest, PackingStoresFifteenOrTwentyFourBitPixelsWhereTheyWereDrawn
     const Rgb colours[] = {{255, 255, 255}, {255, 0, 0}, {8, 16, 24}};
     return colours[x];
   });
-  MapFrame();
+  MapFrame(CurrentFrame, DrawnRect);
   EXPECT_EQ(FrameBytes(), (Bytes{{0xFF, 0x7F, 0x00, 0x7C, 0x43, 0x04}}));
 
   ResetColourState();
@@ -211,7 +213,7 @@ TEST_F(MapFrameTest, PackingStoresFifteenOrTwentyFourBitPixelsWhereTheyWereDrawn
   JobSettings.DitherKind = DitherKindCode::FloydSteinberg;  // has no effect on 24 bits
   SetCurrentFrame(12, 2, [](uint32_t x, uint32_t) { return Rgb{static_cast<uint8_t>(x), 20, 30}; });
   SetDrawnRect(10, 1, 11, 1);
-  MapFrame();
+  MapFrame(CurrentFrame, DrawnRect);
   const Bytes packed = FrameBytes();
   ASSERT_EQ(packed.size(), 2u);
   ASSERT_EQ(packed[1].size(), 36u);
@@ -229,7 +231,7 @@ TEST_F(MapFrameTest, TreeMappingLooksUpEveryDrawnPixelAndLeavesTheRestZero) {
     UseTreePaletteOf(20, 10, PhotoLike);
     JobSettings.PaletteKind = kind;
     SetDrawnRect(2, 1, 17, 8);
-    MapFrame();
+    MapFrame(CurrentFrame, DrawnRect);
     const Bytes mapped = FrameBytes();
     for (uint32_t y = 0; y < 10; ++y) {
       for (uint32_t x = 0; x < 20; ++x) {
@@ -252,7 +254,7 @@ TEST_F(MapFrameTest, BlackAtTheStartOfARowGetsItsOwnIndex) {
   ASSERT_NE(blackIndex, 0);
   JobSettings.PaletteKind = PaletteKindCode::Optimal;
   SetCurrentFrame(3, 1, [](uint32_t x, uint32_t) { return x < 2 ? Rgb{0, 0, 0} : Rgb{200, 64, 0}; });
-  MapFrame();
+  MapFrame(CurrentFrame, DrawnRect);
   EXPECT_EQ(FrameBytes(), (Bytes{{blackIndex, blackIndex, LookupIndex(200, 64, 0)}}));
 }
 
@@ -266,7 +268,7 @@ TEST_F(MapFrameTest, ErrorDiffusionPassesNothingFromExactPaletteColours) {
     JobSettings.DitherKind = dither;
     auto entryAt = [entries](uint32_t x, uint32_t y) { return Palette[(x * 5 + y * 7) % entries]; };
     SetCurrentFrame(12, 6, entryAt);
-    MapFrame();
+    MapFrame(CurrentFrame, DrawnRect);
     const Bytes mapped = FrameBytes();
     for (uint32_t y = 0; y < 6; ++y)
       for (uint32_t x = 0; x < 12; ++x) ASSERT_EQ(Palette[mapped[y][x]], entryAt(x, y)) << x << "," << y;
@@ -284,7 +286,7 @@ TEST_F(MapFrameTest, ErrorDiffusionKeepsTheAverageColour) {
     JobSettings.PaletteKind = PaletteKindCode::Optimal;
     JobSettings.DitherKind = dither;
     SetCurrentFrame(32, 32, [](uint32_t, uint32_t) { return Grey(100); });
-    MapFrame();
+    MapFrame(CurrentFrame, DrawnRect);
     const Bytes mapped = FrameBytes();
     int64_t sums[3] = {};
     for (const std::vector<uint8_t>& row : mapped)
@@ -315,7 +317,7 @@ TEST_F(MapFrameTest, UnsupportedCombinationsEndTheRun) {
     EXPECT_EXIT(
         {
           ConsoleStartLog(stdout, stderr);
-          MapFrame();
+          MapFrame(CurrentFrame, DrawnRect);
         },
         testing::ExitedWithCode(1),
         testing::Matcher<const std::string&>(std::string("\nERROR: ") + c.Message + "\nAborting.\n"));

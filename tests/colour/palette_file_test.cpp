@@ -8,7 +8,7 @@
 #include "colour/colour_test_support.h"
 #include "colour/colour_tree.h"
 #include "colour/palette.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "platform/console.h"
 #include "support/run_program.h"
 

@@ -7,7 +7,7 @@
 
 #include "colour/colour_test_support.h"
 #include "colour/colour_tree.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "platform/console.h"
 #include "support/run_program.h"
 
@@ -70,10 +70,18 @@ TEST_F(PaletteTest, ThreeThreeTwoPaletteEntries) {
   EXPECT_EQ(Palette[0x03], (Rgb{0, 0, 192}));
 }
 
+// A palette from a file composes no frame.
+ComposedFrame NoFrameExpected(uint32_t) {
+  ADD_FAILURE() << "a frame was composed";
+  static PictureBuffer none;
+  static const DrawnRectangle nothingDrawn;
+  return {none, nothingDrawn, false};
+}
+
 TEST_F(PaletteTest, PaletteFromAFileIsBuiltFromTheTree) {
   JobSettings.PaletteKind = PaletteKindCode::FromFile;
   AddColour(10, 200, 30, 1);
-  PreparePalette();
+  PreparePalette(NoFrameExpected);
   EXPECT_EQ(ColourTreeLeafCount(), 21);
   EXPECT_EQ(Palette[LookupIndex(10, 200, 30)], (Rgb{10, 200, 30}));
 }
@@ -83,7 +91,7 @@ TEST_F(PaletteTest, NoColourToMakeAPaletteFromEndsTheRun) {
   EXPECT_EXIT(
       {
         ConsoleStartLog(stdout, stderr);
-        PreparePalette();
+        PreparePalette(NoFrameExpected);
       },
       testing::ExitedWithCode(1),
       testing::Matcher<const std::string&>(

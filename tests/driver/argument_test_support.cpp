@@ -1,6 +1,6 @@
 #include "driver/argument_test_support.h"
 
-#include "driver/input_buffer.h"
+#include "core/input_buffer.h"
 #include "driver/input_list.h"
 #include "driver/options.h"
 #include "platform/console.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/entry.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "support/run_program.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "driver/argument_test_support.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 
 namespace {
 

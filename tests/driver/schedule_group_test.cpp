@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "driver/argument_test_support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "driver/argument_test_support.h"
-#include "driver/console_messages.h"
+#include "core/console_messages.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "input/reader_state.h"
 #include "platform/console.h"
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/input_buffer.h"
-#include "driver/job_settings.h"
-#include "driver/picture_buffer.h"
+#include "core/input_buffer.h"
+#include "core/job_settings.h"
+#include "core/picture_buffer.h"
 #include "input/reader_state.h"
 #include "support/run_program.h"
 

@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "colour/palette.h"
-#include "driver/file_names.h"
-#include "driver/frame_loop.h"
+#include "core/file_names.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
-#include "driver/output_buffer.h"
+#include "core/job_settings.h"
+#include "core/output_buffer.h"
 #include "output/targa_packets.h"
 #include "processing/compose.h"
 #include "support/pillow.h"
@@ -153,7 +152,6 @@ class StillFileNameTest : public testing::Test {
   void TearDown() override {
     ReleaseLayers();
     ResetJobSettings();
-    OutputFrameIndex = 0;
   }
 
   // One layer with one group whose first input is `inputName`, the last
@@ -170,9 +168,8 @@ class StillFileNameTest : public testing::Test {
   }
 
   static std::string NameOf(const std::string& extension, uint32_t frame, uint16_t frames) {
-    OutputFrameIndex = frame;
     JobSettings.OutputFrameCount = frames;
-    return StillFileName(extension);
+    return StillFileName(extension, frame);
   }
 };
 
@@ -318,7 +315,7 @@ TEST_F(WriteTargaTest, BottomUpUncompressedFileHoldsRowsFromTheBottom) {
   JobSettings.CompressTga = false;
   JobSettings.BottomUpTga = true;
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-  WriteTarga();
+  WriteTarga(CurrentFrame, DrawnRect, 0);
   const std::string file = ReadFileBytes(directory_ / "FRAME.TGA");
   const Bytes expected{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 8,
                        10, 11, 12, 128, 13, 14, 15, 0, 16, 17, 18, 255,  // bottom row first
@@ -331,7 +328,7 @@ TEST_F(WriteTargaTest, OnlyTheDrawnRectangleIsWritten) {
   JobSettings.BytesPerPixel = 3;
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
   DrawnRect = {1, 1, 2, 1};
-  WriteTarga();
+  WriteTarga(CurrentFrame, DrawnRect, 0);
   const std::string file = ReadFileBytes(directory_ / "FRAME.TGA");
   const Bytes expected{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 32,
                        0x82, 0, 0, 0,                            // top row: nothing drawn
@@ -339,7 +336,7 @@ TEST_F(WriteTargaTest, OnlyTheDrawnRectangleIsWritten) {
   EXPECT_EQ(Bytes(file.begin(), file.end()), expected);
 
   DrawnRect = {-1, -1, -1, -1};  // nothing drawn at all
-  WriteTarga();
+  WriteTarga(CurrentFrame, DrawnRect, 0);
   const std::string empty = ReadFileBytes(directory_ / "FRAME.TGA");
   EXPECT_EQ(Bytes(empty.begin() + kTargaHeaderSize, empty.end()), (Bytes{0x82, 0, 0, 0, 0x82, 0, 0, 0}));
 }
@@ -363,7 +360,7 @@ TEST_F(WriteTargaTest, PillowReadsEveryDepth) {
     JobSettings.CompressTga = c.Compress;
     JobSettings.BottomUpTga = c.BottomUp;
     JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-    WriteTarga();
+    WriteTarga(CurrentFrame, DrawnRect, 0);
     FreePicture(CurrentFrame);
     const PillowPicture picture = ReadWithPillow(directory_ / "FRAME.TGA");
     EXPECT_EQ(picture.Header, std::string("3 2 ") + c.Mode);
@@ -392,7 +389,7 @@ TEST_F(WriteTargaTest, PillowReadsEightBitsThroughTheColourMapOrAsGrey) {
       JobSettings.BytesPerPixel = 1;
       JobSettings.CompressTga = compress;
       JobSettings.PaletteKind = grey ? PaletteKindCode::Grey : PaletteKindCode::OptimalPerPicture;
-      WriteTarga();
+      WriteTarga(CurrentFrame, DrawnRect, 0);
       FreePicture(CurrentFrame);
       const PillowPicture picture = ReadWithPillow(directory_ / "FRAME.TGA");
       EXPECT_EQ(picture.Header, grey ? "3 2 L" : "3 2 P");
@@ -412,7 +409,7 @@ TEST_F(WriteTargaTest, FrameOfIndicesIsNotReadAsTrueColour) {
   MakeFrame(1, {1, 2, 3, 4, 5, 6});
   JobSettings.BytesPerPixel = 3;
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-  EXPECT_EXIT(WriteTarga(), testing::ExitedWithCode(1),
+  EXPECT_EXIT(WriteTarga(CurrentFrame, DrawnRect, 0), testing::ExitedWithCode(1),
               testing::HasSubstr("ERROR: The frame does not match the Targa output's size and depth."));
 }
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/console_messages.h"
-#include "driver/job_settings.h"
+#include "core/console_messages.h"
+#include "core/job_settings.h"
 #include "platform/console.h"
 #include "platform/process_end.h"
 

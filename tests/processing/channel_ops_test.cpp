@@ -8,7 +8,7 @@
 
 #include "colour/map_frame.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "processing/compose_test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/console_messages.h"
+#include "core/console_messages.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "input/reader_state.h"
 #include "platform/console.h"
 #include "processing/compose_test_support.h"

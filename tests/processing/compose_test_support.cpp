@@ -3,9 +3,10 @@
 #include <map>
 
 #include "colour/map_frame.h"
+#include "core/grey_weights.h"
 #include "driver/frame_loop.h"
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "input/reader_state.h"
 #include "processing/compose.h"
 

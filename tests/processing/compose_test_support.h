@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/argument_test_support.h"
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 
 struct Rgba {
   uint8_t R = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/input_list.h"
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "processing/compose.h"
 #include "processing/compose_test_support.h"
 

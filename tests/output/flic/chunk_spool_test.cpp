@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "driver/output_buffer.h"
+#include "core/output_buffer.h"
 #include "output/flic/chunk_encoders.h"
 #include "output/flic/chunk_test_support.h"
 #include "platform/files.h"

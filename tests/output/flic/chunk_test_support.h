@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 #include "output/flic/chunk_spool.h"
 
 // A frame of `rows` rows of `bytesPerRow` bytes that owns its storage and

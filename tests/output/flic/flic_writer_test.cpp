@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "colour/palette.h"
-#include "driver/console_messages.h"
+#include "core/console_messages.h"
 #include "output/flic/first_frame_park.h"
 #include "output/flic/flic_frame_writer.h"
 #include "output/flic/flic_variant.h"

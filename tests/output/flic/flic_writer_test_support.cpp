@@ -6,10 +6,9 @@
 #include <random>
 
 #include "colour/palette.h"
-#include "driver/console_messages.h"
-#include "driver/frame_loop.h"
-#include "driver/job_settings.h"
-#include "driver/output_buffer.h"
+#include "core/console_messages.h"
+#include "core/job_settings.h"
+#include "core/output_buffer.h"
 #include "output/flic/flic_writer.h"
 #include "platform/console.h"
 #include "platform/scratch.h"
@@ -75,9 +74,9 @@ FlicOutcome RunFlicWriter(const FlicRun& run, const std::filesystem::path& direc
 
   StartOutputBuffer();
   FlicOutcome outcome;
-  WriteFlic([&](PictureBuffer& frame) {
-    if (onFrame) onFrame(OutputFrameIndex);
-    const TestFrame& source = run.Frames.at(OutputFrameIndex);
+  WriteFlic([&](uint32_t index, PictureBuffer& frame) {
+    if (onFrame) onFrame(index);
+    const TestFrame& source = run.Frames.at(index);
     AllocPicture(frame, source.Picture.BytesPerRow, source.Picture.RowCount);
     for (uint32_t y = 0; y < source.Picture.RowCount; ++y)
       std::memcpy(frame.Rows[y], source.Row(y), source.Picture.BytesPerRow);

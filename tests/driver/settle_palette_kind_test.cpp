@@ -1,9 +1,11 @@
 // The palette kind and depth settled against the output format.
+#include "driver/settle_palette_kind.h"
+
 #include "colour/palette_kind.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 
 namespace {
 

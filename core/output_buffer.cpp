@@ -1,6 +1,6 @@
 // The shared write block. Writers hand it small pieces; the file sees block
 // writes of at most 65533 bytes, or a large piece written straight through.
-#include "driver/output_buffer.h"
+#include "core/output_buffer.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 #include "platform/output_file.h"
 
 namespace {

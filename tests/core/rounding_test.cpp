@@ -1,4 +1,4 @@
-#include "driver/rounding.h"
+#include "core/rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "driver/input_buffer.h"
+#include "core/input_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Picture buffers: one zero-filled block with a table of row pointers over it.
 // A picture that needs more than the memory available to the process ends the
 // run with a report of the byte counts instead of exhausting the machine.
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "driver/output_buffer.h"
+#include "core/output_buffer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The shared read block. Readers take bytes from the block by the copy; the
 // file is read only in whole blocks, so no reader pays a call per byte.
-#include "driver/input_buffer.h"
+#include "core/input_buffer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <new>
 #include <optional>
 
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 #include "platform/files.h"
 
 InputBufferState InputBuffer;

@@ -1,4 +1,4 @@
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 
 #include <gtest/gtest.h>
 

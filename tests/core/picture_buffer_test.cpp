@@ -1,4 +1,4 @@
-#include "driver/picture_buffer.h"
+#include "core/picture_buffer.h"
 
 #include <gtest/gtest.h>
 

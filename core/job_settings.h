@@ -7,7 +7,17 @@
 #include <cstdint>
 #include <string>
 
-#include "colour/palette_kind.h"
+
+// How the output palette is made, settled against the output format and
+// depth once every option has been read.
+enum class PaletteKindCode : uint8_t {
+  TrueColour = 0,         // no palette: 15-bit or 24-bit pixels are packed
+  Optimal = 1,            // octree over the frames of the whole run
+  FromFile = 2,           // "/U": the colours of a MAP or COL file
+  Grey = 3,               // the grey switches, MindImage RLE output
+  Fixed332 = 4,           // "/332"
+  OptimalPerPicture = 5,  // an octree per still picture
+};
 
 // What the run writes.
 enum class OutputFormatCode : uint8_t {

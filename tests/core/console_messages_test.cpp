@@ -1,6 +1,6 @@
 // Frame labels, step transcripts, the percentage throttle, elapsed times and
 // status lines, seen through the log console.
-#include "driver/console_messages.h"
+#include "core/console_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/job_settings.h"
+#include "core/job_settings.h"
 #include "platform/console.h"
 
 namespace {

@@ -50,6 +50,8 @@ void StatusWrite(std::string_view text);
 void StatusWriteLine(std::string_view text = {});
 
 void SetFrameLabel();
+// SetFrameLabel for output frame `index` (0-based) of `count`.
+void LabelOutputFrame(uint32_t index, uint32_t count);
 void BeginStatusLine(WhenQuiet whenQuiet = WhenQuiet::Silent);
 void ProgressStart(WhenQuiet whenQuiet = WhenQuiet::Silent);
 // row of rows done: the rounded percentage, when 500 ms have passed since the

@@ -1,11 +1,11 @@
 // Progress, status lines and timing texts on the console.
-#include "driver/console_messages.h"
+#include "core/console_messages.h"
 
 #include <chrono>
 
-#include "driver/fatal_error.h"
-#include "driver/job_settings.h"
-#include "driver/rounding.h"
+#include "core/fatal_error.h"
+#include "core/job_settings.h"
+#include "core/rounding.h"
 #include "platform/console.h"
 
 int16_t StatusTop = kFirstStatusRow;
@@ -67,6 +67,12 @@ void SetFrameLabel() {
   if (number.size() < FrameTotalText.size()) number.insert(0, FrameTotalText.size() - number.size(), '0');
   FrameLabel = " (" + number + " of " + FrameTotalText + ")";
   LabelPending = true;
+}
+
+void LabelOutputFrame(uint32_t index, uint32_t count) {
+  FrameNumberText = std::to_string(index + 1);
+  FrameTotalText = std::to_string(count);
+  SetFrameLabel();
 }
 
 // The first step of a frame starts its line with the label; every later step

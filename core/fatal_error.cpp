@@ -1,7 +1,7 @@
 // The reports that end a run early. All of them go to standard error and end
 // through EndProcess, so the terminal, the scratch directory and an unfinished
 // output file are put right first.
-#include "driver/fatal_error.h"
+#include "core/fatal_error.h"
 
 #include <cerrno>
 #include <string>

@@ -1,0 +1,3 @@
+#include "core/job_settings.h"
+
+JobSettingsRecord JobSettings;

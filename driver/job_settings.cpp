@@ -1,3 +1,0 @@
-#include "driver/job_settings.h"
-
-JobSettingsRecord JobSettings;
