@@ -1,5 +1,6 @@
 #include "output/flic/packet_builder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,12 +24,12 @@ constexpr uint32_t kMaxRowPackets = 255;
 // row; every other row of every chunk type fits in twice its bytes.
 constexpr uint32_t kLineBufferMargin = 16;
 
-template <Coder K, uint32_t U>
+template <Coder Kind, uint32_t UnitBytes>
 struct RowState {
-  const uint8_t* Row;  // the current row; units are U bytes
+  const uint8_t* Row;  // the current row; units are UnitBytes bytes
   LineBuffer& Line;
-  Segment P{};  // pending: next to be written
-  Segment C{};  // current: still growing
+  Segment Pending{};  // next to be written
+  Segment Current{};  // still growing
 };
 
 void PutByte(LineBuffer& line, uint8_t value) { line.Bytes[line.Count++] = value; }
@@ -40,321 +41,317 @@ void PutBytes(LineBuffer& line, const uint8_t* source, uint32_t count) {
 
 uint8_t Negated(uint32_t count) { return static_cast<uint8_t>(-static_cast<int32_t>(count)); }
 
-template <uint32_t U>
+template <uint32_t UnitBytes>
 bool UnitsEqual(const uint8_t* a, const uint8_t* b) {
-  return std::memcmp(a, b, U) == 0;
+  return std::memcmp(a, b, UnitBytes) == 0;
 }
 
 constexpr bool IsWholePicture(Coder kind) { return kind == Coder::ByteRun || kind == Coder::PixelRun; }
 
-// Writes P into the line. The whole-picture chunks have no skip byte; the
-// deltas do, and a skip too long for it is covered by filler packets that
-// pass the longest skip and rewrite the next unchanged unit with its own value.
-template <Coder K, uint32_t U>
-void EmitPending(RowState<K, U>& s) {
-  Segment& p = s.P;
-  LineBuffer& line = s.Line;
-  const uint8_t* row = s.Row;
-  if constexpr (IsWholePicture(K)) {
-    if (!p.IsRun) {
-      while (p.Length >= kMaxPacketUnits) {
-        PutByte(line, Negated(kMaxPacketUnits));
-        PutBytes(line, row + p.Start * U, kMaxPacketUnits * U);
-        p.Start += kMaxPacketUnits;
-        p.Length -= kMaxPacketUnits;
-        ++line.Packets;
-      }
-      if (p.Length > 0) {
-        PutByte(line, Negated(p.Length));
-        PutBytes(line, row + p.Start * U, p.Length * U);
-        ++line.Packets;
-      }
+// The delta chunks count a skip in one byte: WORD_DELTA in bytes, always
+// even, so at most 127 words; the others at most 255 units.
+template <Coder Kind>
+constexpr uint32_t kSkipLimit = Kind == Coder::WordDelta ? 127 : 255;
+template <Coder Kind>
+constexpr uint32_t kSkipByteScale = Kind == Coder::WordDelta ? 2 : 1;
+
+// A skip longer than the skip byte holds is passed with filler packets: each
+// skips the most it can and rewrites the next unchanged unit with its own value.
+template <Coder Kind, uint32_t UnitBytes>
+void EmitLongSkip(RowState<Kind, UnitBytes>& state) {
+  Segment& pending = state.Pending;
+  constexpr uint32_t limit = kSkipLimit<Kind>;
+  while (pending.Skip > limit) {
+    PutByte(state.Line, static_cast<uint8_t>(limit * kSkipByteScale<Kind>));
+    PutByte(state.Line, 1);
+    PutBytes(state.Line, state.Row + (pending.SkipStart + limit) * UnitBytes, UnitBytes);
+    pending.Skip -= limit + 1;
+    pending.SkipStart += limit + 1;
+    ++state.Line.Packets;
+  }
+}
+
+// Writes the pending segment into the line as packets of at most 127 units.
+// The whole-picture chunks have no skip byte and count literals negative;
+// the deltas put the skip in front of the first packet and count runs
+// negative. A literal packet carries its units, a run packet one unit.
+template <Coder Kind, uint32_t UnitBytes>
+void EmitPending(RowState<Kind, UnitBytes>& state) {
+  Segment& pending = state.Pending;
+  LineBuffer& line = state.Line;
+  constexpr bool kHasSkip = !IsWholePicture(Kind);
+  if constexpr (kHasSkip) EmitLongSkip(state);
+  const bool negativeCount = pending.IsRun != IsWholePicture(Kind);
+  do {
+    const uint32_t count = std::min(pending.Length, kMaxPacketUnits);
+    if constexpr (kHasSkip) {
+      PutByte(line, static_cast<uint8_t>(pending.Skip * kSkipByteScale<Kind>));
+      pending.Skip = 0;
+    }
+    PutByte(line, negativeCount ? Negated(count) : static_cast<uint8_t>(count));
+    PutBytes(line, state.Row + pending.Start * UnitBytes, (pending.IsRun ? 1 : count) * UnitBytes);
+    if (!pending.IsRun) pending.Start += count;
+    pending.Length -= count;
+    ++line.Packets;
+  } while (pending.Length > 0);
+}
+
+template <Coder Kind, uint32_t UnitBytes>
+void EmitAndMoveOn(RowState<Kind, UnitBytes>& state) {
+  EmitPending(state);
+  state.Pending = state.Current;
+}
+
+template <Coder Kind, uint32_t UnitBytes>
+bool SameUnitAtStarts(const RowState<Kind, UnitBytes>& state) {
+  return UnitsEqual<UnitBytes>(state.Row + state.Current.Start * UnitBytes, state.Row + state.Pending.Start * UnitBytes);
+}
+
+// The current run has ended: within a row (closing = false) or at the end of
+// a changed stretch or row (closing = true). Merging changes only the pending
+// segment. The thresholds weigh bytes: a packet costs a count byte (and a skip
+// byte in the deltas) on top of its data, and where merging costs no more
+// bytes it wins, since it saves a packet and keeps the literal open.
+template <Coder Kind, uint32_t UnitBytes>
+void RunEnded(RowState<Kind, UnitBytes>& state, bool closing) {
+  Segment& pending = state.Pending;
+  const Segment& current = state.Current;
+  if constexpr (Kind == Coder::ByteRun) {
+    // A lone unit before a run of its own value lengthens the run for free.
+    if (pending.Length == 1 && SameUnitAtStarts(state)) {
+      pending.Length += current.Length;
+      pending.IsRun = true;
+    } else if (!pending.IsRun && current.Length == 2) {
+      // 2 bytes either way: as a run packet (count, byte) or as literal data.
+      pending.Length += 2;
     } else {
-      while (p.Length >= kMaxPacketUnits) {
-        PutByte(line, static_cast<uint8_t>(kMaxPacketUnits));
-        PutBytes(line, row + p.Start * U, U);
-        p.Length -= kMaxPacketUnits;
-        ++line.Packets;
-      }
-      if (p.Length > 0) {
-        PutByte(line, static_cast<uint8_t>(p.Length));
-        PutBytes(line, row + p.Start * U, U);
-        ++line.Packets;
-      }
+      EmitAndMoveOn(state);
+    }
+  } else if constexpr (Kind == Coder::PixelRun) {
+    if (pending.Length == 1 && SameUnitAtStarts(state)) {
+      pending.Length += current.Length;
+      pending.IsRun = true;
+    } else if (closing && UnitBytes == 2 && !pending.IsRun && current.Length == 2) {
+      // A row that ends in a 2-pixel run of 15-bit pixels ends in one
+      // literal: a byte more than a run packet, one packet fewer. Within a
+      // row a run packet (1 + B bytes) always beats 2 literal pixels (2 B).
+      pending.Length += 2;
+    } else {
+      EmitAndMoveOn(state);
+    }
+  } else if constexpr (Kind == Coder::LineDelta) {
+    if (!closing && pending.Length == 1 && current.Skip == 0 && SameUnitAtStarts(state)) {
+      pending.Length += current.Length;
+      pending.IsRun = true;
+    } else if (!pending.IsRun && current.Skip + current.Length < 4) {
+      // A run packet costs 3 bytes (skip, count, byte); taking the skipped
+      // and repeated bytes into the literal costs at most as many.
+      pending.Length += current.Skip + current.Length;
+    } else if (pending.IsRun && pending.Length == 2 && current.Skip == 0 && current.Length == 2) {
+      // Two 2-byte run packets (3 + 3 bytes) cost as much as one literal of 4.
+      pending.IsRun = false;
+      pending.Length = 4;
+    } else {
+      EmitAndMoveOn(state);
     }
   } else {
-    // WORD_DELTA counts its skip in bytes, always even: at most 127 words.
-    constexpr uint32_t kSkipLimit = K == Coder::WordDelta ? 127 : 255;
-    constexpr uint32_t kSkipScale = K == Coder::WordDelta ? 2 : 1;
-    while (p.Skip > kSkipLimit) {
-      PutByte(line, static_cast<uint8_t>(kSkipLimit * kSkipScale));
-      PutByte(line, 1);
-      PutBytes(line, row + (p.SkipStart + kSkipLimit) * U, U);
-      p.Skip -= kSkipLimit + 1;
-      p.SkipStart += kSkipLimit + 1;
-      ++line.Packets;
-    }
-    if (!p.IsRun) {
-      while (p.Length > kMaxPacketUnits) {
-        PutByte(line, static_cast<uint8_t>(p.Skip * kSkipScale));
-        PutByte(line, static_cast<uint8_t>(kMaxPacketUnits));
-        PutBytes(line, row + p.Start * U, kMaxPacketUnits * U);
-        p.Skip = 0;
-        p.Start += kMaxPacketUnits;
-        p.Length -= kMaxPacketUnits;
-        ++line.Packets;
-      }
-      PutByte(line, static_cast<uint8_t>(p.Skip * kSkipScale));
-      PutByte(line, static_cast<uint8_t>(p.Length));
-      PutBytes(line, row + p.Start * U, p.Length * U);
-      ++line.Packets;
+    // A 2-word run packet (skip, count, word) costs 4 bytes, as 2 literal words do.
+    if (!pending.IsRun && current.Skip == 0 && current.Length == 2) {
+      pending.Length += 2;
     } else {
-      while (p.Length > kMaxPacketUnits) {
-        PutByte(line, static_cast<uint8_t>(p.Skip * kSkipScale));
-        PutByte(line, Negated(kMaxPacketUnits));
-        PutBytes(line, row + p.Start * U, U);
-        p.Skip = 0;
-        p.Length -= kMaxPacketUnits;
-        ++line.Packets;
-      }
-      PutByte(line, static_cast<uint8_t>(p.Skip * kSkipScale));
-      PutByte(line, Negated(p.Length));
-      PutBytes(line, row + p.Start * U, U);
-      ++line.Packets;
+      EmitAndMoveOn(state);
     }
   }
 }
 
-template <Coder K, uint32_t U>
-void EmitAndMoveOn(RowState<K, U>& s) {
-  EmitPending(s);
-  s.P = s.C;
-}
-
-template <Coder K, uint32_t U>
-bool SameUnitAtStarts(const RowState<K, U>& s) {
-  return UnitsEqual<U>(s.Row + s.C.Start * U, s.Row + s.P.Start * U);
-}
-
-// The run C has ended: within a row (closing = false) or at the end of a
-// changed stretch or row (closing = true). Merging changes only P.
-template <Coder K, uint32_t U>
-void RunEnded(RowState<K, U>& s, bool closing) {
-  Segment& p = s.P;
-  const Segment& c = s.C;
-  if constexpr (K == Coder::ByteRun) {
-    if (p.Length == 1 && SameUnitAtStarts(s)) {
-      p.Length += c.Length;
-      p.IsRun = true;
-    } else if (!p.IsRun && c.Length == 2) {
-      p.Length += 2;
+// The current literal has ended (shortened first when a run began inside it).
+template <Coder Kind, uint32_t UnitBytes>
+void LiteralEnded(RowState<Kind, UnitBytes>& state) {
+  Segment& pending = state.Pending;
+  const Segment& current = state.Current;
+  if constexpr (Kind == Coder::ByteRun) {
+    // Literals join, saving a count byte; a 2-byte run (a 2-byte packet) adds
+    // no more as literal data.
+    if (!pending.IsRun || pending.Length == 2) {
+      pending.IsRun = false;
+      pending.Length += current.Length;
     } else {
-      EmitAndMoveOn(s);
+      EmitAndMoveOn(state);
     }
-  } else if constexpr (K == Coder::PixelRun) {
-    if (p.Length == 1 && SameUnitAtStarts(s)) {
-      p.Length += c.Length;
-      p.IsRun = true;
-    } else if (closing && U == 2 && !p.IsRun && c.Length == 2) {
-      // A 2-pixel run of 15-bit pixels costs as much as two literal pixels.
-      p.Length += 2;
+  } else if constexpr (Kind == Coder::PixelRun) {
+    if (!pending.IsRun) {
+      pending.Length += current.Length;
     } else {
-      EmitAndMoveOn(s);
+      EmitAndMoveOn(state);
     }
-  } else if constexpr (K == Coder::LineDelta) {
-    if (!closing && p.Length == 1 && c.Skip == 0 && SameUnitAtStarts(s)) {
-      p.Length += c.Length;
-      p.IsRun = true;
-    } else if (!p.IsRun && c.Skip + c.Length < 4) {
-      p.Length += c.Skip + c.Length;
-    } else if (p.IsRun && p.Length == 2 && c.Skip == 0 && c.Length == 2) {
-      p.IsRun = false;
-      p.Length = 4;
+  } else if constexpr (Kind == Coder::LineDelta) {
+    // Rewriting up to 2 unchanged bytes costs no more than the skip and count
+    // bytes of a new packet.
+    if (!pending.IsRun && current.Skip < 3) {
+      pending.Length += current.Skip + current.Length;
+    } else if (pending.IsRun && pending.Length == 2 && current.Skip + current.Length < 4) {
+      // A 2-byte run packet costs 3 bytes; as literal data in front of a short
+      // literal it saves that literal's packet.
+      pending.IsRun = false;
+      pending.Length += current.Skip + current.Length;
     } else {
-      EmitAndMoveOn(s);
+      EmitAndMoveOn(state);
     }
   } else {
-    if (!p.IsRun && c.Skip == 0 && c.Length == 2) {
-      p.Length += 2;
+    // For words, a 2-word run packet and a skip of one word cost what their
+    // data costs inside a literal (4 and 2 bytes), and save a packet.
+    if (pending.IsRun && pending.Length == 2 && current.Skip == 0) {
+      pending.IsRun = false;
+      pending.Length += current.Length;
+    } else if (!pending.IsRun && current.Skip < 2) {
+      pending.Length += current.Length + current.Skip;
     } else {
-      EmitAndMoveOn(s);
+      EmitAndMoveOn(state);
     }
   }
 }
 
-// The literal C has ended (shortened first when a run began inside it).
-template <Coder K, uint32_t U>
-void LiteralEnded(RowState<K, U>& s) {
-  Segment& p = s.P;
-  const Segment& c = s.C;
-  if constexpr (K == Coder::ByteRun) {
-    if (!p.IsRun || p.Length == 2) {
-      p.IsRun = false;
-      p.Length += c.Length;
-    } else {
-      EmitAndMoveOn(s);
-    }
-  } else if constexpr (K == Coder::PixelRun) {
-    if (!p.IsRun) {
-      p.Length += c.Length;
-    } else {
-      EmitAndMoveOn(s);
-    }
-  } else if constexpr (K == Coder::LineDelta) {
-    if (!p.IsRun && c.Skip < 3) {
-      p.Length += c.Skip + c.Length;
-    } else if (p.IsRun && p.Length == 2 && c.Skip + c.Length < 4) {
-      p.IsRun = false;
-      p.Length += c.Skip + c.Length;
-    } else {
-      EmitAndMoveOn(s);
-    }
-  } else {
-    if (p.IsRun && p.Length == 2 && c.Skip == 0) {
-      p.IsRun = false;
-      p.Length += c.Length;
-    } else if (!p.IsRun && c.Skip < 2) {
-      p.Length += c.Length + c.Skip;
-    } else {
-      EmitAndMoveOn(s);
-    }
-  }
-}
-
-// One unit k enters the current segment.
-template <Coder K, uint32_t U>
-inline void StepUnit(RowState<K, U>& s, uint32_t k) {
-  Segment& c = s.C;
-  const uint8_t* value = s.Row + k * U;
-  if (c.Length == 0) {
-    c.IsRun = false;
-    c.Length = 1;
-    c.Start = k;
+// One unit enters the current segment.
+template <Coder Kind, uint32_t UnitBytes>
+inline void StepUnit(RowState<Kind, UnitBytes>& state, uint32_t unit) {
+  Segment& current = state.Current;
+  const uint8_t* value = state.Row + unit * UnitBytes;
+  if (current.Length == 0) {
+    current.IsRun = false;
+    current.Length = 1;
+    current.Start = unit;
     return;
   }
-  if (c.IsRun || c.Length == 1) {
-    if (UnitsEqual<U>(value, s.Row + c.Start * U)) {
-      c.IsRun = true;
-      ++c.Length;
+  if (current.IsRun || current.Length == 1) {
+    if (UnitsEqual<UnitBytes>(value, state.Row + current.Start * UnitBytes)) {
+      current.IsRun = true;
+      ++current.Length;
       return;
     }
-    if (c.IsRun) {
-      RunEnded(s, false);
-      s.C = Segment{0, false, 1, k, k};
+    if (current.IsRun) {
+      RunEnded(state, false);
+      state.Current = Segment{0, false, 1, unit, unit};
       return;
     }
-    ++c.Length;
+    ++current.Length;
     return;
   }
-  if (!UnitsEqual<U>(value, s.Row + (c.Start + c.Length - 1) * U)) {
-    ++c.Length;
+  if (!UnitsEqual<UnitBytes>(value, state.Row + (current.Start + current.Length - 1) * UnitBytes)) {
+    ++current.Length;
     return;
   }
   // A run begins inside the literal: its last unit and this one.
-  --c.Length;
-  LiteralEnded(s);
-  s.C = Segment{0, true, 2, k - 1, k - 1};
+  --current.Length;
+  LiteralEnded(state);
+  state.Current = Segment{0, true, 2, unit - 1, unit - 1};
 }
 
-// Settles C at the end of a stretch; C.Length is not reduced here.
-template <Coder K, uint32_t U>
-void CloseCurrent(RowState<K, U>& s) {
-  if (s.C.Length == 0) return;
-  if (s.C.IsRun) {
-    RunEnded(s, true);
+// Settles the current segment at the end of a stretch; its length is not
+// reduced here.
+template <Coder Kind, uint32_t UnitBytes>
+void CloseCurrent(RowState<Kind, UnitBytes>& state) {
+  if (state.Current.Length == 0) return;
+  if (state.Current.IsRun) {
+    RunEnded(state, true);
   } else {
-    LiteralEnded(s);
+    LiteralEnded(state);
   }
 }
 
-template <Coder K, uint32_t U>
+template <Coder Kind, uint32_t UnitBytes>
 void BuildWholeRow(const uint8_t* row, uint32_t units, LineBuffer& line) {
   line.Count = 0;
   line.Packets = 0;
   if (units == 0) return;
-  RowState<K, U> s{row, line};
-  s.P = Segment{0, false, 1, 0, 0};
-  for (uint32_t k = 1; k < units; ++k) StepUnit(s, k);
-  CloseCurrent(s);
-  EmitPending(s);
-  const uint32_t literalOnlyBytes = units * U + (units + kMaxPacketUnits - 1) / kMaxPacketUnits;
+  RowState<Kind, UnitBytes> state{row, line};
+  state.Pending = Segment{0, false, 1, 0, 0};
+  for (uint32_t unit = 1; unit < units; ++unit) StepUnit(state, unit);
+  CloseCurrent(state);
+  EmitPending(state);
+  const uint32_t literalOnlyBytes = units * UnitBytes + (units + kMaxPacketUnits - 1) / kMaxPacketUnits;
   if (line.Packets > kMaxRowPackets || line.Count > literalOnlyBytes) {
     line.Count = 0;
     line.Packets = 0;
-    s.P = Segment{0, false, units, 0, 0};
-    EmitPending(s);
+    state.Pending = Segment{0, false, units, 0, 0};
+    EmitPending(state);
   }
 }
 
 // `firstDifference(from)` is FirstDifference over the units from `from` on
 // (1-based, 0 when none); `changedUnits(from)` counts the changed units from
 // `from` up to the first unchanged one.
-template <Coder K, uint32_t U, class FirstDifferenceFrom, class ChangedUnitsFrom>
+template <Coder Kind, uint32_t UnitBytes, class FirstDifferenceFrom, class ChangedUnitsFrom>
 void BuildDeltaRow(const uint8_t* row, uint32_t units, LineBuffer& line, FirstDifferenceFrom firstDifference,
                    ChangedUnitsFrom changedUnits) {
   line.Count = 0;
   line.Packets = 0;
-  uint32_t d = firstDifference(0);
-  if (d == 0) return;
-  --d;
-  RowState<K, U> s{row, line};
-  s.P = Segment{d, false, 1, d, 0};
-  uint32_t pos = d + 1;
-  while (pos < units) {
-    const uint32_t changed = changedUnits(pos);
-    for (uint32_t k = pos; k < pos + changed; ++k) StepUnit(s, k);
-    CloseCurrent(s);
-    pos += changed;
-    if (pos == units) break;
-    d = firstDifference(pos);
-    if (d == 0) break;
-    s.C.SkipStart = pos;
-    s.C.Skip = d - 1;
-    pos += d - 1;
-    s.C.Length = 0;
-    s.C.IsRun = false;
+  uint32_t found = firstDifference(0);  // 1-based
+  if (found == 0) return;
+  --found;
+  RowState<Kind, UnitBytes> state{row, line};
+  state.Pending = Segment{found, false, 1, found, 0};
+  uint32_t position = found + 1;
+  while (position < units) {
+    const uint32_t changed = changedUnits(position);
+    for (uint32_t unit = position; unit < position + changed; ++unit) StepUnit(state, unit);
+    CloseCurrent(state);
+    position += changed;
+    if (position == units) break;
+    found = firstDifference(position);
+    if (found == 0) break;
+    state.Current.SkipStart = position;
+    state.Current.Skip = found - 1;
+    position += found - 1;
+    state.Current.Length = 0;
+    state.Current.IsRun = false;
   }
-  EmitPending(s);
-  if constexpr (K == Coder::LineDelta) {
+  EmitPending(state);
+  if constexpr (Kind == Coder::LineDelta) {
     if (line.Packets > kMaxRowPackets) {
       // One literal from the first change to the row end.
       line.Count = 0;
       line.Packets = 0;
       const uint32_t first = firstDifference(0) - 1;
-      s.P = Segment{first, false, units - first, first, 0};
-      EmitPending(s);
+      state.Pending = Segment{first, false, units - first, first, 0};
+      EmitPending(state);
     }
   }
 }
 
-template <Coder K, uint32_t U>
+// The units of a row from `from` on.
+template <uint32_t UnitBytes, class Byte>
+std::span<Byte> UnitsFrom(std::span<Byte> row, uint32_t from) {
+  return row.subspan(size_t{from} * UnitBytes);
+}
+
+template <Coder Kind, uint32_t UnitBytes>
 void BuildExactDeltaRow(std::span<const uint8_t> previous, std::span<const uint8_t> current, LineBuffer& line) {
-  const uint32_t units = static_cast<uint32_t>(current.size() / U);
-  BuildDeltaRow<K, U>(
+  const uint32_t units = static_cast<uint32_t>(current.size() / UnitBytes);
+  previous = previous.first(size_t{units} * UnitBytes);
+  current = current.first(size_t{units} * UnitBytes);
+  BuildDeltaRow<Kind, UnitBytes>(
       current.data(), units, line,
       [&](uint32_t from) {
-        return FirstDifference(previous.subspan(from * U, (units - from) * U), current.subspan(from * U, (units - from) * U),
-                               U);
+        return FirstDifference(UnitsFrom<UnitBytes>(previous, from), UnitsFrom<UnitBytes>(current, from), UnitBytes);
       },
       [&](uint32_t from) {
-        return CountChangedUnits(previous.subspan(from * U, (units - from) * U),
-                                 current.subspan(from * U, (units - from) * U), U);
+        return CountChangedUnits(UnitsFrom<UnitBytes>(previous, from), UnitsFrom<UnitBytes>(current, from), UnitBytes);
       });
 }
 
-template <uint32_t U>
+template <uint32_t UnitBytes>
 void BuildTolerantDeltaRow(std::span<const uint8_t> previous, std::span<uint8_t> current,
                            const PixelTolerance& tolerance, LineBuffer& line) {
-  const uint32_t units = static_cast<uint32_t>(current.size() / U);
-  BuildDeltaRow<Coder::PixelDelta, U>(
+  const uint32_t units = static_cast<uint32_t>(current.size() / UnitBytes);
+  previous = previous.first(size_t{units} * UnitBytes);
+  current = current.first(size_t{units} * UnitBytes);
+  BuildDeltaRow<Coder::PixelDelta, UnitBytes>(
       current.data(), units, line,
       [&](uint32_t from) {
-        return FirstDifference(previous.subspan(from * U, (units - from) * U),
-                               current.subspan(from * U, (units - from) * U), tolerance);
+        return FirstDifference(UnitsFrom<UnitBytes>(previous, from), UnitsFrom<UnitBytes>(current, from), tolerance);
       },
       [&](uint32_t from) {
-        return CountChangedUnits(previous.subspan(from * U, (units - from) * U),
-                                 current.subspan(from * U, (units - from) * U), tolerance);
+        return CountChangedUnits(UnitsFrom<UnitBytes>(previous, from), UnitsFrom<UnitBytes>(current, from), tolerance);
       });
 }
 
