@@ -69,11 +69,11 @@ void CheckWriterExists() {
     NoWriterYet(format);
 }
 
-void WriteStillFrame(uint32_t index) {
+void WriteStillFrame(const ComposedFrame& frame, uint32_t index) {
   const OutputFormatCode format = JobSettings.OutputFormat;
   StillWriter writer = StillWriterFor(format);
   if (writer == nullptr) NoWriterYet(format);
-  writer(CurrentFrame, DrawnRect, index);
+  writer(frame.Picture, frame.Drawn, index);
 }
 
 // The colour-mapped picture's own colours become the output palette.
@@ -84,20 +84,15 @@ void TakeInputPalette() {
   }
 }
 
-void BuildPicturePalette() {
+void BuildPicturePalette(const ComposedFrame& frame) {
   if (!JobSettings.RemapColourMapped) {
     TakeInputPalette();
     return;
   }
   ResetColourTree(JobSettings.MaxColors);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(frame);
   SetColourLimit(kPaletteColourLimit);
   BuildPalette();
-}
-
-ComposedFrame ComposeOutputFrame(uint32_t index) {
-  ComposeFrame(index);
-  return {CurrentFrame, DrawnRect, PictureIsColourMapped};
 }
 
 bool UsesErrorDiffusion() {
@@ -135,8 +130,8 @@ void BuildGammaTables() {
 void ProduceFrame(uint32_t index) {
   const JobSettingsRecord& settings = JobSettings;
   const OutputFormatCode format = settings.OutputFormat;
-  ComposeFrame(index);
-  if (!settings.RemapColourMapped && !PictureIsColourMapped)
+  const ComposedFrame frame = ComposeFrame(index);
+  if (!settings.RemapColourMapped && !frame.ColourMapped)
     FatalError("Can't specify /NM unless you're using colormapped pictures.");
   // Kept indices have no true-colour form to be written or packed in.
   if (!settings.RemapColourMapped && settings.PaletteKind == PaletteKindCode::TrueColour)
@@ -145,17 +140,17 @@ void ProduceFrame(uint32_t index) {
   const bool perPictureTree =
       settings.PaletteKind == PaletteKindCode::OptimalPerPicture && settings.RemapColourMapped;
   if (settings.PaletteKind != PaletteKindCode::TrueColour) {
-    if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette();
-    if (settings.RemapColourMapped) MapFrame(CurrentFrame, DrawnRect);
-    if (!IsAnimationOutput(format)) WriteStillFrame(index);
+    if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette(frame);
+    if (settings.RemapColourMapped) MapFrame(frame.Picture, frame.Drawn);
+    if (!IsAnimationOutput(format)) WriteStillFrame(frame, index);
   } else if (format == OutputFormatCode::Flic) {
-    MapFrame(CurrentFrame, DrawnRect);  // packs the pixels into the flic's 15-bit or 24-bit form
+    MapFrame(frame.Picture, frame.Drawn);  // packs the pixels into the flic's 15-bit or 24-bit form
   } else if (!IsAnimationOutput(format)) {
-    WriteStillFrame(index);
+    WriteStillFrame(frame, index);
   }
 
   // The animation writers keep the frame to compare the next one with.
-  if (!IsAnimationOutput(format)) FreePicture(CurrentFrame);
+  if (!IsAnimationOutput(format)) FreePicture(frame.Picture);
   if (perPictureTree) ReleaseTree();
 }
 
@@ -181,7 +176,7 @@ void ProduceOutput() {
   BuildGammaTables();
   // A run whose frames give no colour for an octree palette ends here with
   // its message, before any output file is made.
-  PreparePalette(ComposeOutputFrame);
+  PreparePalette(ComposeFrame);
 
   switch (JobSettings.OutputFormat) {
     case OutputFormatCode::Col:  WriteColFile(); break;

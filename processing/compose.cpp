@@ -64,9 +64,9 @@ PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) 
 
 }  // namespace
 
-void ComposeFrame(uint32_t frame) { ComposeFrameFrom(frame, LoadPicture); }
+ComposedFrame ComposeFrame(uint32_t frame) { return ComposeFrameFrom(frame, LoadPicture); }
 
-void ComposeFrameFrom(uint32_t frame, PictureLoader load) {
+ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load) {
   FreePicture(CurrentFrame);
   DrawnRect = DrawnRectangle{};
   const bool severalLayers = Layers.size() > 1;
@@ -99,6 +99,5 @@ void ComposeFrameFrom(uint32_t frame, PictureLoader load) {
     }
   }
   if (CurrentFrame.Block == nullptr) StartEmptyFrame();
-  // The frame's later steps ask whether the composed frame holds palette indices.
-  PictureIsColourMapped = frameColourMapped;
+  return {CurrentFrame, DrawnRect, frameColourMapped};
 }

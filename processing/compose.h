@@ -29,8 +29,9 @@ struct PictureShape {
 using PictureLoader = void (*)(uint32_t index, PictureBuffer& buffer);
 
 // Composes output frame `frame` (0-based) into CurrentFrame, loading pictures
-// with LoadPicture. CurrentFrame must be empty (the previous frame was handed
-// on or released).
-void ComposeFrame(uint32_t frame);
+// with LoadPicture, and hands back the frame with its drawn rectangle and
+// whether it holds palette indices. CurrentFrame must be empty (the previous
+// frame was handed on or released).
+ComposedFrame ComposeFrame(uint32_t frame);
 // The same for any frame and loader.
-void ComposeFrameFrom(uint32_t frame, PictureLoader load);
+ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load);

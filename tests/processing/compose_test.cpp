@@ -154,18 +154,16 @@ TEST_F(ComposeFrameTest, ColourMappedPicturesExpandThroughTheInputPalette) {
   InputPalette[7] = {30, 20, 10, 255};  // blue, green, red, alpha
   AddPicture("P.TGA", IndexedPicture(2, 2, 7));
   Settle({"P.TGA", "/FT", "/B32"});
-  Compose(0);
+  EXPECT_FALSE(Compose(0).ColourMapped);
   EXPECT_EQ(At(1, 1), (Rgba{10, 20, 30, 255}));
-  EXPECT_FALSE(PictureIsColourMapped);
 }
 
 TEST_F(ComposeFrameTest, KeptColourMappedPictureIsClippedInvertedAndPlaced) {
   AddPicture("P.TGA", IndexedPicture(4, 2, 7));
   Settle({"P.TGA", "/NM", "/CL1,0,2,2", "/INV", "/R4,2", "/LL"});
-  Compose(0);
+  EXPECT_TRUE(Compose(0).ColourMapped);
   ASSERT_EQ(CurrentFrame.BytesPerRow, 4u);
   EXPECT_EQ(std::vector<uint8_t>(CurrentFrame.Rows[1], CurrentFrame.Rows[1] + 4), (std::vector<uint8_t>{248, 248, 0, 0}));
-  EXPECT_TRUE(PictureIsColourMapped);
 }
 
 TEST_F(ComposeFrameTest, KeptColourMappedPicturesCannotBeMixed) {

@@ -107,9 +107,9 @@ void ComposeTest::Settle(const std::vector<std::string>& arguments) {
   BuildGammaTables();
 }
 
-void ComposeTest::Compose(uint32_t frame) {
+ComposedFrame ComposeTest::Compose(uint32_t frame) {
   LoadLog.clear();
-  ComposeFrameFrom(frame, LoadTestPicture);
+  return ComposeFrameFrom(frame, LoadTestPicture);
 }
 
 const std::vector<std::string>& ComposeTest::Loaded() const { return LoadLog; }

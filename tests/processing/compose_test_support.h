@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/argument_test_support.h"
+#include "core/frame_source.h"
 #include "core/picture_buffer.h"
 
 struct Rgba {
@@ -52,7 +53,7 @@ class ComposeTest : public ArgumentTest {
   void Settle(const std::vector<std::string>& arguments);
   // Composes output frame i into CurrentFrame; Loaded() names the pictures
   // loaded for it, in order.
-  void Compose(uint32_t frame);
+  ComposedFrame Compose(uint32_t frame);
   const std::vector<std::string>& Loaded() const;
   // Pixel (x, y) of the composed 4-byte frame.
   Rgba At(int32_t x, int32_t y) const;
