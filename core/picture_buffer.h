@@ -14,6 +14,13 @@ inline constexpr uint32_t kRedByte = 2;
 inline constexpr uint32_t kAlphaByte = 3;
 inline constexpr uint32_t kTrueColourBytes = 4;
 
+// Size and pixel form of a loaded or composed picture.
+struct PictureShape {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool ColourMapped = false;  // 1 byte per pixel, an InputPalette index
+};
+
 struct PictureBuffer {
   uint32_t BytesPerRow = 0;
   uint32_t RowCount = 0;

@@ -11,7 +11,6 @@
 #include "driver/option_numbers.h"
 #include "driver/option_reader.h"
 #include "input/picture_size.h"
-#include "input/reader_state.h"
 
 namespace {
 
@@ -47,9 +46,9 @@ void SizeOfFirstPicture(int64_t& width, int64_t& height) {
   if (layer.Groups[0].Entries.empty()) FatalError("No input files to process");
   JobSettings.CurrentLayer = 0;
   layer.CurrentGroup = 0;
-  ReadPictureSize(0);
-  width = LastPictureWidth;
-  height = LastPictureHeight;
+  const PictureShape first = ReadPictureSize(0);
+  width = first.Width;
+  height = first.Height;
   ClipSize(width, height, layer.ClipLeft, layer.ClipTop, layer.ClipWidth, layer.ClipHeight);
   if (layer.ScaleWidth > 0) width = layer.ScaleWidth;
   if (layer.ScaleHeight > 0) height = layer.ScaleHeight;

@@ -47,7 +47,7 @@ std::string DisplayName(const InputEntry& entry) {
   return name;
 }
 
-void LoadPicture(uint32_t index, PictureBuffer& buffer) {
+PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
   Layer& layer = CurrentLayerRecord();
   ChannelGroup& group = layer.Groups[layer.CurrentGroup];
   const InputEntry entry = group.Entries[index];
@@ -78,6 +78,7 @@ void LoadPicture(uint32_t index, PictureBuffer& buffer) {
   } else {
     ProgressDone();
   }
+  return {LastPictureWidth, LastPictureHeight, PictureIsColourMapped};
 }
 
 void ExpandPackedPixels(PictureBuffer& buffer, int16_t layout, uint32_t width, uint32_t height) {

@@ -3,14 +3,16 @@
 #include "core/input_buffer.h"
 #include "core/layers.h"
 #include "input/reader_dispatch.h"
+#include "input/reader_state.h"
 
 // The same steps as a full load up to the point where the size is known; the
 // console stays silent.
-void ReadPictureSize(uint32_t index) {
+PictureShape ReadPictureSize(uint32_t index) {
   Layer& layer = CurrentLayerRecord();
   const InputEntry entry = layer.Groups[layer.CurrentGroup].Entries[index];
   const PictureNames names = NamesOf(entry);
   OpenPictureFile(entry, names);
   ReadPictureSizeOfKind(entry, names.ShortName);
   CloseInputFile();
+  return {LastPictureWidth, LastPictureHeight, false};
 }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
-// Sets LastPictureWidth and LastPictureHeight from entry `index` of the
-// current layer's current channel group. Writes nothing to the console.
-void ReadPictureSize(uint32_t index);
+#include "core/picture_buffer.h"
+
+// The width and height of entry `index` of the current layer's current
+// channel group (whether it is colour-mapped is not read). Writes nothing to
+// the console.
+PictureShape ReadPictureSize(uint32_t index);

@@ -16,17 +16,9 @@ extern DrawnRectangle DrawnRect;
 extern int32_t PictureWidth;
 extern int32_t PictureHeight;
 
-// Size and pixel form of a picture the composition works on.
-struct PictureShape {
-  int32_t Width = 0;
-  int32_t Height = 0;
-  bool ColourMapped = false;  // 1 byte per pixel, an InputPalette index
-};
-
 // Loads entry `index` of the current layer's current group into an empty
-// buffer and sets LastPictureWidth, LastPictureHeight and
-// PictureIsColourMapped, as LoadPicture does.
-using PictureLoader = void (*)(uint32_t index, PictureBuffer& buffer);
+// buffer and gives its shape, as LoadPicture does.
+using PictureLoader = PictureShape (*)(uint32_t index, PictureBuffer& buffer);
 
 // Composes output frame `frame` (0-based) into CurrentFrame, loading pictures
 // with LoadPicture, and hands back the frame with its drawn rectangle and

@@ -4,7 +4,6 @@
 
 #include "core/fatal_error.h"
 #include "core/job_settings.h"
-#include "input/reader_state.h"
 #include "processing/channel_ops.h"
 #include "processing/chroma_key.h"
 #include "processing/clip.h"
@@ -49,12 +48,10 @@ PictureChoice ChoosePictures(const ChannelGroup& group, uint32_t index) {
 // group picture and expands it unless "/NM". Returns its size as loaded.
 PictureShape LoadGroupPicture(ChannelGroup& group, uint64_t number, PictureLoader load) {
   FreePicture(group.GroupPicture);
-  load(static_cast<uint32_t>(number % group.PictureCount), group.GroupPicture);
-  PictureShape shape{LastPictureWidth, LastPictureHeight, PictureIsColourMapped};
+  PictureShape shape = load(static_cast<uint32_t>(number % group.PictureCount), group.GroupPicture);
   if (shape.ColourMapped && JobSettings.RemapColourMapped) {
     ExpandColourMapped(group.GroupPicture, shape.Width, shape.Height);
     shape.ColourMapped = false;
-    PictureIsColourMapped = false;
   }
   return shape;
 }

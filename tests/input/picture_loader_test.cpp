@@ -72,12 +72,12 @@ class PictureLoaderTest : public ArgumentTest {
 TEST_F(PictureLoaderTest, LoadsATargaAndAnnouncesIt) {
   WriteFile("pics/a.tga", TargaBytes(3, 2) + std::string(120, '\0'));
   UseFile("pics/", "a.tga");
-  LoadPicture(0, picture_);
+  const PictureShape shape = LoadPicture(0, picture_);
   EXPECT_EQ(Out(), " Reading pics/a.tga, 100%\n");
   EXPECT_EQ(Layers[0].Groups[0].CurrentName, "pics/a.tga");
-  EXPECT_FALSE(PictureIsColourMapped);
-  EXPECT_EQ(LastPictureWidth, 3);
-  EXPECT_EQ(LastPictureHeight, 2);
+  EXPECT_FALSE(shape.ColourMapped);
+  EXPECT_EQ(shape.Width, 3);
+  EXPECT_EQ(shape.Height, 2);
   ASSERT_EQ(picture_.BytesPerRow, 12u);
   ASSERT_EQ(picture_.RowCount, 2u);
   EXPECT_EQ(Bytes(picture_.Rows[1], picture_.Rows[1] + 4), (Bytes{0xFF, 0, 0, 255}));
@@ -86,18 +86,15 @@ TEST_F(PictureLoaderTest, LoadsATargaAndAnnouncesIt) {
 TEST_F(PictureLoaderTest, ColourMappedPictureStaysIndexed) {
   WriteFile("m.tga", ColourMappedTarga());
   UseFile("", "m.tga");
-  PictureIsColourMapped = false;
-  LoadPicture(0, picture_);
-  EXPECT_TRUE(PictureIsColourMapped);
+  EXPECT_TRUE(LoadPicture(0, picture_).ColourMapped);
   ASSERT_EQ(picture_.BytesPerRow, 2u);
   EXPECT_EQ(Bytes(picture_.Rows[0], picture_.Rows[0] + 2), (Bytes{1, 0}));
   EXPECT_EQ(InputPalette[1], (std::array<uint8_t, 4>{0x40, 0x50, 0x60, 255}));
 
-  // The flag is cleared before every reader.
+  // Nothing of the colour-mapped picture carries over to the next.
   WriteFile("t.tga", TargaBytes(1, 1) + std::string(120, '\0'));
   UseFile("", "t.tga");
-  LoadPicture(0, picture_);
-  EXPECT_FALSE(PictureIsColourMapped);
+  EXPECT_FALSE(LoadPicture(0, picture_).ColourMapped);
 }
 
 TEST_F(PictureLoaderTest, QuietLoadWritesNothingButKeepsTheName) {
@@ -117,8 +114,7 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
   WriteFile("nothing.txt", "");
   WriteFile("one.txt", "x");
   UseFile("", "enough.tga");
-  LoadPicture(0, picture_);
-  EXPECT_EQ(LastPictureWidth, 1);
+  EXPECT_EQ(LoadPicture(0, picture_).Width, 1);
 
   struct Case {
     const char* File;

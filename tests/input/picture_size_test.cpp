@@ -28,9 +28,9 @@ class PictureSizeTest : public ArgumentTest {
 TEST_F(PictureSizeTest, TargaHeaderGivesTheSize) {
   WriteFile("a.tga", TargaBytes(37, 5));
   UseFile("a.tga");
-  ReadPictureSize(0);
-  EXPECT_EQ(LastPictureWidth, 37);
-  EXPECT_EQ(LastPictureHeight, 5);
+  const PictureShape size37 = ReadPictureSize(0);
+  EXPECT_EQ(size37.Width, 37);
+  EXPECT_EQ(size37.Height, 5);
 }
 
 TEST_F(PictureSizeTest, ImgAndAniHeadersGiveTheSize) {
@@ -41,23 +41,22 @@ TEST_F(PictureSizeTest, ImgAndAniHeadersGiveTheSize) {
   img[9] = 24;
   WriteFile("p.img", img);
   UseFile("p.img");
-  ReadPictureSize(0);
-  EXPECT_EQ(LastPictureWidth, 300);
-  EXPECT_EQ(LastPictureHeight, 40);
+  const PictureShape size300 = ReadPictureSize(0);
+  EXPECT_EQ(size300.Width, 300);
+  EXPECT_EQ(size300.Height, 40);
 
   WriteFile("w.ani", AniBytes(3, 320, 200));
   UseFile("w.ani");
-  ReadPictureSize(0);
-  EXPECT_EQ(LastPictureWidth, 320);
-  EXPECT_EQ(LastPictureHeight, 200);
+  const PictureShape size320 = ReadPictureSize(0);
+  EXPECT_EQ(size320.Width, 320);
+  EXPECT_EQ(size320.Height, 200);
 }
 
 TEST_F(PictureSizeTest, FilesOf128BytesAreEmpty) {
   WriteFile("small.tga", TargaBytes(1, 1) + std::string(107, '\0'));  // 128 bytes
   WriteFile("enough.tga", TargaBytes(1, 1) + std::string(108, '\0'));
   UseFile("enough.tga");
-  ReadPictureSize(0);
-  EXPECT_EQ(LastPictureWidth, 1);
+  EXPECT_EQ(ReadPictureSize(0).Width, 1);
   UseFile("small.tga");
   ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("small.tga is empty."));
   UseFile("missing.tga");

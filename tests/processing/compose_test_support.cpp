@@ -16,21 +16,20 @@ std::map<std::string, TestPicture> Pictures;
 std::vector<std::string> LoadLog;
 
 // Stands in for LoadPicture: the entry's file name picks the picture.
-void LoadTestPicture(uint32_t index, PictureBuffer& buffer) {
+PictureShape LoadTestPicture(uint32_t index, PictureBuffer& buffer) {
   const Layer& layer = Layers[JobSettings.CurrentLayer];
   const std::string& name = layer.Groups[layer.CurrentGroup].Entries.at(index).FileName;
   LoadLog.push_back(name);
   const TestPicture& picture = Pictures.at(name);
-  LastPictureWidth = picture.Width;
-  LastPictureHeight = picture.Height;
-  PictureIsColourMapped = !picture.Indices.empty();
-  if (!PictureIsColourMapped) {
+  const PictureShape shape{picture.Width, picture.Height, !picture.Indices.empty()};
+  if (!shape.ColourMapped) {
     FillBuffer(buffer, picture);
-    return;
+    return shape;
   }
   AllocPicture(buffer, static_cast<uint32_t>(picture.Width), static_cast<uint32_t>(picture.Height));
   for (int32_t y = 0; y < picture.Height; ++y)
     for (int32_t x = 0; x < picture.Width; ++x) buffer.Rows[y][x] = picture.Indices[y * picture.Width + x];
+  return shape;
 }
 
 }  // namespace
