@@ -1,8 +1,10 @@
 #include "input/targa_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/console_messages.h"
@@ -15,8 +17,7 @@ namespace {
 
 constexpr size_t kHeaderSize = 18;
 constexpr uint8_t kColourMapPresent = 1;   // colour map type that means "a map follows"
-constexpr uint8_t kMapEntryBits = 24;      // the only colour map entry size read
-constexpr size_t kMapEntryBytes = 3;       // blue, green, red
+constexpr uint8_t kRightToLeft = 0x10;     // descriptor bit 4: each stored row runs from the right edge
 constexpr uint8_t kTopRowFirst = 0x20;     // descriptor bit 5: the first stored row is the top row
 constexpr uint8_t kRunPacket = 0x80;       // packet header bit 7: one pixel repeated
 constexpr uint8_t kPacketCountMask = 0x7F; // packet header: pixel count - 1
@@ -49,12 +50,13 @@ struct TargaHeader {
 
 // What one stored pixel becomes in the picture.
 enum class StoredForm {
-  kIndex,    // 1 byte copied: a palette index (or an undefined 8-bit true-colour pixel)
-  kGrey,     // 1 byte g -> g, g, g, 255
-  kWord15,   // 16-bit word, 5 bits per channel, bit 15 ignored -> 4 bytes
-  kBgr,      // blue, green, red -> blue, green, red, 255
-  kBgra,     // 4 bytes copied as stored
-  kBgraRun,  // 4 bytes as stored, but alpha 0 makes the whole pixel 0
+  kIndex,      // 1 byte copied: a palette index (or an undefined 8-bit true-colour pixel)
+  kGrey,       // 1 byte g -> g, g, g, 255
+  kGreyAlpha,  // grey byte g, alpha byte a -> g, g, g, a
+  kWord15,     // 16-bit word, 5 bits per channel, bit 15 ignored -> 4 bytes
+  kBgr,        // blue, green, red -> blue, green, red, 255
+  kBgra,       // 4 bytes copied as stored
+  kBgraRun,    // 4 bytes as stored, but alpha 0 makes the whole pixel 0
 };
 
 // Bytes one pixel of a form takes in the file and in the picture.
@@ -65,12 +67,13 @@ struct FormSizes {
 
 FormSizes SizesOf(StoredForm form) {
   switch (form) {
-    case StoredForm::kIndex:   return {1, 1};
-    case StoredForm::kGrey:    return {1, 4};
-    case StoredForm::kWord15:  return {2, 4};
-    case StoredForm::kBgr:     return {3, 4};
-    case StoredForm::kBgra:    return {4, 4};
-    case StoredForm::kBgraRun: return {4, 4};
+    case StoredForm::kIndex:     return {1, 1};
+    case StoredForm::kGrey:      return {1, 4};
+    case StoredForm::kGreyAlpha: return {2, 4};
+    case StoredForm::kWord15:    return {2, 4};
+    case StoredForm::kBgr:       return {3, 4};
+    case StoredForm::kBgra:      return {4, 4};
+    case StoredForm::kBgraRun:   return {4, 4};
   }
   return {1, 1};
 }
@@ -124,6 +127,12 @@ void ConvertPixels(StoredForm form, const uint8_t* stored, uint32_t count, uint8
         target[3] = 255;
       }
       break;
+    case StoredForm::kGreyAlpha:
+      for (uint32_t i = 0; i < count; ++i, stored += 2, target += 4) {
+        target[0] = target[1] = target[2] = stored[0];
+        target[3] = stored[1];
+      }
+      break;
     case StoredForm::kWord15:
       // Each 5-bit channel v becomes 8v; bit 15 carries nothing.
       for (uint32_t i = 0; i < count; ++i, stored += 2, target += 4) {
@@ -155,37 +164,53 @@ void ConvertPixels(StoredForm form, const uint8_t* stored, uint32_t count, uint8
   }
 }
 
-// The form of the uncompressed types: grey files are read one byte per pixel
-// whatever the depth says; an 8-bit true-colour file is copied unconverted.
-StoredForm UncompressedForm(const TargaHeader& header) {
-  if (header.ImageType == kImageGrey) return StoredForm::kGrey;
-  switch (header.PixelDepth) {
-    case 16: return StoredForm::kWord15;
-    case 24: return StoredForm::kBgr;
-    case 32: return StoredForm::kBgra;
-    default: return StoredForm::kIndex;
-  }
-}
-
-// The form of the run-length types follows the depth; 8-bit pixels are grey
-// levels except in colour-mapped files.
-StoredForm RunLengthForm(const TargaHeader& header) {
-  switch (header.PixelDepth) {
-    case 16: return StoredForm::kWord15;
-    case 24: return StoredForm::kBgr;
-    case 32: return StoredForm::kBgraRun;
-    default:
-      return header.ImageType == kImageRunColourMapped ? StoredForm::kIndex : StoredForm::kGrey;
-  }
-}
-
 bool IsColourMapped(uint8_t imageType) {
   return imageType == kImageColourMapped || imageType == kImageRunColourMapped;
 }
 
+bool IsGrey(uint8_t imageType) { return imageType == kImageGrey || imageType == kImageRunGrey; }
+
 bool IsRunLength(uint8_t imageType) {
   return imageType == kImageRunColourMapped || imageType == kImageRunTrueColour ||
          imageType == kImageRunGrey;
+}
+
+// The depth decides the form, except that 8 and 16 bits mean a grey level
+// (and an alpha byte) in grey files, and 8 bits are a palette index in
+// colour-mapped ones. An 8-bit uncompressed true-colour file is copied
+// unconverted. A depth of 15 is the 16-bit word without its attribute bit.
+StoredForm FormOf(const TargaHeader& header) {
+  const bool grey = IsGrey(header.ImageType);
+  const bool runLength = IsRunLength(header.ImageType);
+  switch (header.PixelDepth) {
+    case 15: return StoredForm::kWord15;
+    case 16: return grey ? StoredForm::kGreyAlpha : StoredForm::kWord15;
+    case 24: return StoredForm::kBgr;
+    case 32: return runLength ? StoredForm::kBgraRun : StoredForm::kBgra;
+    default:
+      if (IsColourMapped(header.ImageType)) return StoredForm::kIndex;
+      return grey || runLength ? StoredForm::kGrey : StoredForm::kIndex;
+  }
+}
+
+// Colour map entries are stored like pixels of their size; 0 for sizes that
+// have no reading.
+uint32_t MapEntryBytes(uint8_t entryBits) {
+  switch (entryBits) {
+    case 15:
+    case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
+    default: return 0;
+  }
+}
+
+StoredForm MapEntryForm(uint8_t entryBits) {
+  switch (entryBits) {
+    case 24: return StoredForm::kBgr;
+    case 32: return StoredForm::kBgra;
+    default: return StoredForm::kWord15;
+  }
 }
 
 void CheckHeader(const std::string& fileName, const TargaHeader& header) {
@@ -201,66 +226,104 @@ void CheckHeader(const std::string& fileName, const TargaHeader& header) {
       FatalError(fileName + " is a type " + std::to_string(header.ImageType) + " file.");
   }
   const uint8_t depth = header.PixelDepth;
-  const bool knownDepth = depth == 32 || depth == 24 || depth == 16 || depth == 8;
+  const bool knownDepth = depth == 32 || depth == 24 || depth == 16 || depth == 15 || depth == 8;
   // Palette indices are single bytes: a colour-mapped file of another depth
   // has no reading.
   if (!knownDepth || (IsColourMapped(header.ImageType) && depth != 8)) {
     FatalError(fileName + " is not a Targa-32, -24, or -16 file.");
   }
-  if (header.ColourMapType == kColourMapPresent && header.MapEntryBits != kMapEntryBits) {
+  if (header.ColourMapType == kColourMapPresent && MapEntryBytes(header.MapEntryBits) == 0) {
     FatalError("Color map entry length = " + std::to_string(header.MapEntryBits) + ".");
   }
 }
 
-// Stores the colour map in InputPalette. Entries at index 256 or above have
-// no place there but are consumed, so the pixels that follow are found.
-void ReadColourMap(const TargaHeader& header) {
-  std::vector<uint8_t> map(size_t{header.MapLength} * kMapEntryBytes);
-  ReadBuffered(map.data(), map.size());
-  for (uint32_t entry = 0; entry < header.MapLength; ++entry) {
-    const uint32_t index = uint32_t{header.FirstMapIndex} + entry;
-    if (index >= InputPalette.size()) break;
-    const uint8_t* colour = map.data() + size_t{entry} * kMapEntryBytes;
-    InputPalette[index] = {colour[0], colour[1], colour[2], 255};
+[[noreturn]] void EndsEarly(std::string_view fileName) {
+  FatalError(std::string(fileName) + " ends early: File truncated?");
+}
+
+// Bytes the colour map takes in the file.
+uint64_t MapBytes(const TargaHeader& header) {
+  if (header.ColourMapType != kColourMapPresent) return 0;
+  return uint64_t{header.MapLength} * MapEntryBytes(header.MapEntryBits);
+}
+
+// The fewest bytes that can hold the pixels: every stored pixel when
+// uncompressed; one packet (header byte and one pixel) per 128 pixels when
+// run-length encoded.
+uint64_t LeastPixelBytes(uint32_t width, uint32_t height, uint32_t storedBytes, bool runLength) {
+  const uint64_t pixels = uint64_t{width} * height;
+  if (!runLength) return pixels * storedBytes;
+  const uint64_t packets = (pixels + kPacketMaxPixels - 1) / kPacketMaxPixels;
+  return packets * (1 + storedBytes);
+}
+
+// Stores the colour map in InputPalette, each entry converted like a pixel of
+// its size. Entries at index 256 or above have no place there but are
+// consumed, so the pixels that follow are found.
+void ReadColourMap(const std::string& fileName, const TargaHeader& header) {
+  const uint32_t entryBytes = MapEntryBytes(header.MapEntryBits);
+  std::vector<uint8_t> map(size_t{header.MapLength} * entryBytes);
+  if (TakeBytes(map.data(), map.size()) < map.size()) EndsEarly(fileName);
+  const uint32_t first = header.FirstMapIndex;
+  if (first >= InputPalette.size()) return;
+  const uint32_t kept = std::min<uint32_t>(header.MapLength, static_cast<uint32_t>(InputPalette.size()) - first);
+  std::vector<uint8_t> colours(size_t{kept} * 4);
+  ConvertPixels(MapEntryForm(header.MapEntryBits), map.data(), kept, colours.data());
+  for (uint32_t entry = 0; entry < kept; ++entry) {
+    std::memcpy(InputPalette[first + entry].data(), colours.data() + size_t{entry} * 4, 4);
   }
 }
 
 // One read of the pixel data: where rows go and how pixels are stored.
 struct PixelReader {
+  std::string_view FileName;    // for the message when the data ends early
   uint32_t Width = 0;
   uint32_t Height = 0;
   bool TopRowFirst = false;
+  bool RightToLeft = false;
   StoredForm Form = StoredForm::kIndex;
-  uint32_t StoredBytes = 0;     // per stored pixel, by the file's depth
+  uint32_t StoredBytes = 0;     // per stored pixel
   uint32_t TargetBytes = 0;     // per picture pixel
-  bool EndOfData = false;       // the file ended; everything after stays zero
 };
+
+// Copies exactly `count` bytes of the input file; a file that ends first
+// ends the run.
+void TakePixelBytes(const PixelReader& reader, uint8_t* destination, size_t count) {
+  if (TakeBytes(destination, count) < count) EndsEarly(reader.FileName);
+}
 
 uint8_t* TargetRow(const PixelReader& reader, PictureBuffer& buffer, uint32_t storedRow) {
   const uint32_t row = reader.TopRowFirst ? storedRow : reader.Height - 1 - storedRow;
   return buffer.Rows[row];
 }
 
-void ReportRow(uint32_t storedRow, uint32_t height) {
-  if (!JobSettings.Quiet) ProgressUpdate(storedRow, height);
+// Turns a row stored from the right edge around, pixel by pixel.
+void MirrorRow(uint8_t* row, uint32_t pixels, uint32_t pixelBytes) {
+  if (pixelBytes == 1) {
+    std::reverse(row, row + pixels);
+    return;
+  }
+  uint8_t* left = row;
+  uint8_t* right = row + size_t{pixels - 1} * pixelBytes;
+  for (; left < right; left += pixelBytes, right -= pixelBytes) std::swap_ranges(left, left + pixelBytes, right);
+}
+
+// A stored row is complete in the picture: put it the right way round and
+// report progress.
+void FinishRow(const PixelReader& reader, uint8_t* row, uint32_t storedRow) {
+  if (reader.RightToLeft) MirrorRow(row, reader.Width, reader.TargetBytes);
+  if (!JobSettings.Quiet) ProgressUpdate(storedRow, reader.Height);
 }
 
 // Image types 1, 2 and 3: every row is width stored pixels.
-void ReadUncompressedRows(PixelReader& reader, PictureBuffer& buffer) {
+void ReadUncompressedRows(const PixelReader& reader, PictureBuffer& buffer) {
   const size_t storedRowBytes = size_t{reader.Width} * reader.StoredBytes;
-  const FormSizes sizes = SizesOf(reader.Form);
   std::vector<uint8_t> rowBuffer(storedRowBytes);
   for (uint32_t k = 0; k < reader.Height; ++k) {
-    // Rows past the end of the file stay zero (black, transparent).
-    if (!reader.EndOfData) {
-      const size_t got = TakeBytes(rowBuffer.data(), storedRowBytes);
-      if (got < storedRowBytes) reader.EndOfData = true;
-      // Only whole pixels are converted; the rest of the row stays zero.
-      uint32_t pixels = static_cast<uint32_t>(got / sizes.Stored);
-      if (pixels > reader.Width) pixels = reader.Width;
-      ConvertPixels(reader.Form, rowBuffer.data(), pixels, TargetRow(reader, buffer, k));
-    }
-    ReportRow(k, reader.Height);
+    TakePixelBytes(reader, rowBuffer.data(), storedRowBytes);
+    uint8_t* row = TargetRow(reader, buffer, k);
+    ConvertPixels(reader.Form, rowBuffer.data(), reader.Width, row);
+    FinishRow(reader, row, k);
   }
 }
 
@@ -272,20 +335,13 @@ struct PacketStage {
   uint16_t LeftOverStart = 0;
 };
 
-// Reads one packet into the stage; returns its pixel count (fewer where the
-// file ends inside it).
-uint32_t ReadPacket(PixelReader& reader, PacketStage& stage, uint8_t* storedPixels) {
+// Reads one packet into the stage; returns its pixel count.
+uint32_t ReadPacket(const PixelReader& reader, PacketStage& stage, uint8_t* storedPixels) {
   uint8_t packetHeader = 0;
-  if (TakeBytes(&packetHeader, 1) < 1) {
-    reader.EndOfData = true;
-    return 0;
-  }
-  uint32_t count = (packetHeader & kPacketCountMask) + 1u;
+  TakePixelBytes(reader, &packetHeader, 1);
+  const uint32_t count = (packetHeader & kPacketCountMask) + 1u;
   if (packetHeader & kRunPacket) {
-    if (TakeBytes(storedPixels, reader.StoredBytes) < reader.StoredBytes) {
-      reader.EndOfData = true;
-      return 0;
-    }
+    TakePixelBytes(reader, storedPixels, reader.StoredBytes);
     ConvertPixels(reader.Form, storedPixels, 1, stage.Pixels.data());
     for (uint32_t i = 1; i < count; ++i) {
       std::memcpy(stage.Pixels.data() + size_t{i} * reader.TargetBytes, stage.Pixels.data(),
@@ -293,19 +349,14 @@ uint32_t ReadPacket(PixelReader& reader, PacketStage& stage, uint8_t* storedPixe
     }
     return count;
   }
-  const size_t wanted = size_t{count} * reader.StoredBytes;
-  const size_t got = TakeBytes(storedPixels, wanted);
-  if (got < wanted) {
-    reader.EndOfData = true;
-    count = static_cast<uint32_t>(got / reader.StoredBytes);
-  }
+  TakePixelBytes(reader, storedPixels, size_t{count} * reader.StoredBytes);
   ConvertPixels(reader.Form, storedPixels, count, stage.Pixels.data());
   return count;
 }
 
 // Image types 9, 10 and 11: packets of up to 128 pixels, which run on into
 // the following rows when a row ends inside them.
-void ReadRunLengthRows(PixelReader& reader, PictureBuffer& buffer) {
+void ReadRunLengthRows(const PixelReader& reader, PictureBuffer& buffer) {
   PacketStage stage;
   std::vector<uint8_t> storedPixels(size_t{kPacketMaxPixels} * reader.StoredBytes);
   const uint32_t pixelBytes = reader.TargetBytes;
@@ -317,14 +368,13 @@ void ReadRunLengthRows(PixelReader& reader, PictureBuffer& buffer) {
       std::memcpy(row, leftOver, size_t{reader.Width} * pixelBytes);
       stage.LeftOver = static_cast<int16_t>(stage.LeftOver - reader.Width);
       stage.LeftOverStart = static_cast<uint16_t>(stage.LeftOverStart + reader.Width);
-      ReportRow(k, reader.Height);
+      FinishRow(reader, row, k);
       continue;
     }
     uint32_t fill = static_cast<uint32_t>(stage.LeftOver);
     std::memcpy(row, leftOver, size_t{fill} * pixelBytes);
     stage.LeftOver = 0;
-    // Once the file has ended the rest of the row stays zero.
-    while (fill < reader.Width && !reader.EndOfData) {
+    while (fill < reader.Width) {
       const uint32_t count = ReadPacket(reader, stage, storedPixels.data());
       const uint32_t placed = fill + count < reader.Width ? count : reader.Width - fill;
       std::memcpy(row + size_t{fill} * pixelBytes, stage.Pixels.data(), size_t{placed} * pixelBytes);
@@ -334,7 +384,7 @@ void ReadRunLengthRows(PixelReader& reader, PictureBuffer& buffer) {
       }
       fill += placed;
     }
-    ReportRow(k, reader.Height);
+    FinishRow(reader, row, k);
   }
 }
 
@@ -343,9 +393,6 @@ void ReadRunLengthRows(PixelReader& reader, PictureBuffer& buffer) {
 void ReadTarga(const std::string& fileName, PictureBuffer& buffer, int16_t& pixelLayout) {
   const TargaHeader header = ReadHeader();
   CheckHeader(fileName, header);
-  SkipBuffered(header.IdLength);
-  if (header.PixelDepth == 32) OpaquePicture = false;
-  if (header.ColourMapType == kColourMapPresent) ReadColourMap(header);
 
   uint16_t width = header.Width;
   uint16_t height = header.Height;
@@ -358,14 +405,33 @@ void ReadTarga(const std::string& fileName, PictureBuffer& buffer, int16_t& pixe
   if (width == 0 || height == 0) FatalError(fileName + " has a width or height of 0.");
 
   PixelReader reader;
+  reader.FileName = fileName;
   reader.Width = width;
   reader.Height = height;
   reader.TopRowFirst = (header.Descriptor & kTopRowFirst) != 0;
-  reader.StoredBytes = header.PixelDepth / 8u;
+  reader.RightToLeft = (header.Descriptor & kRightToLeft) != 0;
+  reader.Form = FormOf(header);
+  reader.StoredBytes = SizesOf(reader.Form).Stored;
+  reader.TargetBytes = SizesOf(reader.Form).Target;
   const bool runLength = IsRunLength(header.ImageType);
-  reader.Form = runLength ? RunLengthForm(header) : UncompressedForm(header);
 
-  if (IsColourMapped(header.ImageType)) {
+  // A header can claim far more pixels than the file holds: that is found
+  // here, before the picture is allocated, not after the rows are read.
+  const uint64_t fileSize = InputFileSize();
+  const uint64_t needed = kHeaderSize + header.IdLength + MapBytes(header) +
+                          LeastPixelBytes(width, height, reader.StoredBytes, runLength);
+  if (fileSize < needed) EndsEarly(fileName);
+
+  SkipBuffered(header.IdLength);
+  if (header.ColourMapType == kColourMapPresent) ReadColourMap(fileName, header);
+  const bool colourMapped = IsColourMapped(header.ImageType);
+  // Pixels or map entries with an alpha channel may be transparent.
+  if (header.PixelDepth == 32 || reader.Form == StoredForm::kGreyAlpha ||
+      (colourMapped && header.ColourMapType == kColourMapPresent && header.MapEntryBits == 32)) {
+    OpaquePicture = false;
+  }
+
+  if (colourMapped) {
     AllocPicture(buffer, width, height);
     PictureIsColourMapped = true;
     pixelLayout = kLayoutIndexed;
@@ -374,7 +440,6 @@ void ReadTarga(const std::string& fileName, PictureBuffer& buffer, int16_t& pixe
     PictureIsColourMapped = false;
     pixelLayout = kLayoutBgra;
   }
-  reader.TargetBytes = SizesOf(reader.Form).Target;
 
   if (runLength) {
     ReadRunLengthRows(reader, buffer);

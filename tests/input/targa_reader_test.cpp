@@ -16,6 +16,7 @@
 #include "core/job_settings.h"
 #include "core/picture_buffer.h"
 #include "input/reader_state.h"
+#include "support/pillow.h"
 #include "support/run_program.h"
 
 namespace {
@@ -242,46 +243,150 @@ TEST_F(TargaReaderTest, MapLongerThanOneBlockIsReadAcrossRefills) {
   EXPECT_EQ(InputPalette[255], (std::array<uint8_t, 4>{255, 0, 1, 255}));
 }
 
-struct TruncationCase {
-  const char* Name;
-  Bytes File;
-  std::vector<Bytes> Rows;  // expected buffer rows, top first
-};
+// ---------------------------------------------------------------------------
+// Variants of the format checked against a decoder that is not ours.
 
-class TargaTruncationTest : public TargaReaderTest, public testing::WithParamInterface<TruncationCase> {};
+// Where Debian's ffmpeg package puts it; it reads what Pillow does not
+// (depth 15, 15-bit and 32-bit colour map entries, packets across row ends).
+constexpr const char* kFfmpeg = "/usr/bin/ffmpeg";
 
-// A file that ends early leaves zero wherever no whole pixel was read.
-TEST_P(TargaTruncationTest, LeavesZeroPastTheLastByte) {
-  ReadBytes(GetParam().File);
-  for (uint32_t y = 0; y < buffer_.RowCount; ++y) EXPECT_EQ(Row(y), GetParam().Rows[y]) << "row " << y;
+enum class Decoder { Pillow, Ffmpeg };
+
+// Pillow writes grey + alpha pictures, plain and run-length encoded, bottom-up:
+// the third row repeats one pixel so that it is stored as a run packet.
+constexpr const char* kPillowWritesGreyAlpha = R"(
+import sys
+from PIL import Image
+im = Image.new('LA', (5, 3))
+im.putdata([(0, 255), (10, 0), (200, 128), (50, 50), (255, 1),
+            (60, 60), (70, 0), (80, 254), (90, 90), (100, 100),
+            (33, 77), (33, 77), (33, 77), (33, 77), (33, 77)])
+im.save(sys.argv[1] + '/la.tga')
+im.save(sys.argv[1] + '/la_rle.tga', rle=True)
+)";
+
+// RGBA, top row first, as the other decoder gives it.
+std::string DecodeIndependently(const fs::path& path, Decoder decoder) {
+  if (decoder == Decoder::Pillow) return ReadRgbaWithPillow(path).Rgba;
+  const ProgramResult result =
+      RunProgram(kFfmpeg, {"-v", "error", "-i", path.string(), "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  return result.Out;
 }
 
+// The other decoders spread 5-bit channels over 0 to 255 (31 becomes 255);
+// ours takes 8 times the value (31 becomes 248). Both keep the 5 bits on top.
+std::string FiveBitChannels(std::string rgba) {
+  for (size_t i = 0; i < rgba.size(); ++i) {
+    if (i % 4 != 3) rgba[i] = static_cast<char>(rgba[i] & 0xF8);
+  }
+  return rgba;
+}
+
+struct VariantCase {
+  const char* Name;
+  Bytes File;                // empty: the Pillow-written file of that name
+  Decoder Other;
+  bool FiveBits = false;     // the colours come from 5-bit channels
+  bool Transparent = false;  // pixels may carry alpha, so OpaquePicture is cleared
+};
+
+class TargaVariantTest : public TargaReaderTest, public testing::WithParamInterface<VariantCase> {
+ protected:
+  static void SetUpTestSuite() {
+    written_ = std::make_unique<TempDir>();
+    const ProgramResult result =
+        RunProgram(PYTHON_BINARY, {"-c", kPillowWritesGreyAlpha, written_->Path().string()});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  }
+  static void TearDownTestSuite() { written_.reset(); }
+
+  static std::unique_ptr<TempDir> written_;
+};
+
+std::unique_ptr<TempDir> TargaVariantTest::written_;
+
+TEST_P(TargaVariantTest, MatchesTheOtherDecoder) {
+  const VariantCase& c = GetParam();
+  fs::path path = dir_ / "T.TGA";
+  if (c.File.empty()) {
+    path = written_->Path() / (std::string(c.Name) + ".tga");
+  } else {
+    WriteFileBytes(path, std::string(c.File.begin(), c.File.end()));
+  }
+  std::string expected = DecodeIndependently(path, c.Other);
+  if (c.FiveBits) expected = FiveBitChannels(expected);
+
+  OpaquePicture = true;
+  ReadTargaFile(path, buffer_, layout_);
+  const RgbaPicture actual = ToRgba(buffer_, layout_);
+  ASSERT_EQ(size_t{actual.Width} * actual.Height * 4, expected.size());
+  EXPECT_EQ(std::string(actual.Pixels.begin(), actual.Pixels.end()), expected);
+  EXPECT_EQ(OpaquePicture, !c.Transparent);
+}
+
+// Three stored rows of three pixels each, in file order.
+const Bytes kRgbRows = {1, 2, 3, 4, 5, 6, 7, 8, 9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                        19, 20, 21, 22, 23, 24, 25, 26, 27};
+// 5-5-5 words with bit 15 set on some of them, which changes nothing.
+const Bytes kWordRows = {0xFF, 0x7F, 0x1F, 0x80, 0xE0, 0x03,  0x00, 0xFC, 0x21, 0x84, 0x42, 0x08};
+// Colour map entries 0 to 3 in each size, and indices that use them all.
+const Bytes kMap15 = {0xFF, 0xFF, 0x1F, 0x00, 0xE0, 0x83, 0x00, 0x7C};
+const Bytes kMap32 = {10, 20, 30, 0, 40, 50, 60, 128, 70, 80, 90, 255, 1, 2, 3, 4};
+const Bytes kIndexRows = {0, 1, 2, 3, 3, 2, 1, 0};
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TargaTruncationTest,
+    Cases, TargaVariantTest,
     testing::Values(
-        // Bottom-up: the bottom row is whole, the next holds one pixel and a stray byte.
-        TruncationCase{"Uncompressed",
-                       TargaFile({.Width = 3, .Height = 3, .Descriptor = 0},
-                                 Concat({Repeat(kRed, 3), kBlue, {0x11}})),
-                       {Repeat(kNoPixel, 3), Concat({kBluePixel, kNoPixel, kNoPixel}), Repeat(kRedPixel, 3)}},
-        // A literal packet cut inside its second pixel.
-        TruncationCase{"RunLengthLiteral",
-                       TargaFile({.ImageType = 10, .Width = 3, .Height = 3},
-                                 Concat({{0x82}, kRed, {0x02}, kBlue, {1, 2}})),
-                       {Repeat(kRedPixel, 3), Concat({kBluePixel, kNoPixel, kNoPixel}), Repeat(kNoPixel, 3)}},
-        // A run packet whose pixel is missing.
-        TruncationCase{"RunLengthRun",
-                       TargaFile({.ImageType = 10, .Width = 2, .Height = 2}, Concat({{0x01}, kRed, kBlue, {0x85, 1}})),
-                       {Concat({kRedPixel, kBluePixel}), Repeat(kNoPixel, 2)}},
-        // A 100 x 100 header with a single pixel of data.
-        TruncationCase{"RunLengthLongPicture",
-                       TargaFile({.ImageType = 10, .Width = 100, .Height = 100}, Concat({{0x00}, kBlue})),
-                       [] {
-                         std::vector<Bytes> rows(100, Repeat(kNoPixel, 100));
-                         std::copy(kBluePixel.begin(), kBluePixel.end(), rows[0].begin());
-                         return rows;
-                       }()}),
-    [](const testing::TestParamInfo<TruncationCase>& info) { return std::string(info.param.Name); });
+        // Grey byte, then alpha byte; alpha 0 keeps the grey level, run-length or not.
+        VariantCase{"la", {}, Decoder::Pillow, false, true},
+        VariantCase{"la_rle", {}, Decoder::Pillow, false, true},
+        // Descriptor bit 4: each stored row starts at the right edge.
+        VariantCase{"RightToLeftBottomUp", TargaFile({.Width = 3, .Height = 3, .Descriptor = 0x10}, kRgbRows),
+                    Decoder::Pillow},
+        VariantCase{"RightToLeftTopDown", TargaFile({.Width = 3, .Height = 3, .Descriptor = 0x30}, kRgbRows),
+                    Decoder::Pillow},
+        // Packets that run across row ends, also over a whole row, are turned
+        // with their rows (Pillow refuses packets that cross a row end).
+        VariantCase{"RightToLeftRunLength",
+                    TargaFile({.ImageType = 10, .Width = 3, .Height = 4, .Descriptor = 0x10},
+                              Concat({{0x01, 1, 2, 3, 4, 5, 6}, {0x85, 7, 8, 9}, {0x03},
+                                      Bytes(kRgbRows.begin(), kRgbRows.begin() + 12)})),
+                    Decoder::Ffmpeg},
+        VariantCase{"RightToLeftColourMapped",
+                    TargaFile({.MapType = 1, .ImageType = 1, .MapLength = 4, .EntryBits = 24, .Width = 4, .Height = 2,
+                               .Depth = 8, .Descriptor = 0x30},
+                              Concat({Bytes(kRgbRows.begin(), kRgbRows.begin() + 12), kIndexRows})),
+                    Decoder::Pillow},
+        // Depth 15: the 16-bit word without its attribute bit.
+        VariantCase{"Depth15", TargaFile({.Width = 3, .Height = 2, .Depth = 15, .Descriptor = 0}, kWordRows),
+                    Decoder::Ffmpeg, true},
+        VariantCase{"Depth15RunLength",
+                    TargaFile({.ImageType = 10, .Width = 3, .Height = 2, .Depth = 15},
+                              Concat({{0x81, 0x21, 0x84}, {0x03}, Bytes(kWordRows.begin(), kWordRows.begin() + 8)})),
+                    Decoder::Ffmpeg, true},
+        // Colour map entries converted like pixels of their size.
+        VariantCase{"Map15",
+                    TargaFile({.MapType = 1, .ImageType = 1, .MapLength = 4, .EntryBits = 15, .Width = 4, .Height = 2,
+                               .Depth = 8},
+                              Concat({kMap15, kIndexRows})),
+                    Decoder::Ffmpeg, true},
+        VariantCase{"Map16",
+                    TargaFile({.MapType = 1, .ImageType = 1, .MapLength = 4, .EntryBits = 16, .Width = 4, .Height = 2,
+                               .Depth = 8},
+                              Concat({kMap15, kIndexRows})),
+                    Decoder::Pillow, true},
+        VariantCase{"Map32",
+                    TargaFile({.MapType = 1, .ImageType = 1, .MapLength = 4, .EntryBits = 32, .Width = 4, .Height = 2,
+                               .Depth = 8, .Descriptor = 0x20},
+                              Concat({kMap32, kIndexRows})),
+                    Decoder::Ffmpeg, false, true},
+        VariantCase{"Map32RunLength",
+                    TargaFile({.MapType = 1, .ImageType = 9, .MapLength = 4, .EntryBits = 32, .Width = 4, .Height = 2,
+                               .Depth = 8, .Descriptor = 0},
+                              Concat({kMap32, {0x84, 3, 0x02, 2, 1, 0}})),
+                    Decoder::Ffmpeg, false, true}),
+    [](const testing::TestParamInfo<VariantCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(TargaReaderTest, SizeReaderTakesTheHeaderAndReadsZeroByZeroAs320By200) {
   const Bytes file = TargaFile({.ImageType = 77, .Width = 7, .Height = 5, .Depth = 3});
@@ -337,30 +442,117 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TargaRejectionTest,
     testing::Values(
         RejectionCase{"UnknownType", TargaFile({.ImageType = 5}, Bytes(8, 0)), "T.TGA is a type 5 file."},
-        RejectionCase{"UnknownDepth", TargaFile({.Depth = 15}, Bytes(8, 0)),
+        RejectionCase{"UnknownDepth", TargaFile({.Depth = 12}, Bytes(8, 0)),
+                      "T.TGA is not a Targa-32, -24, or -16 file."},
+        RejectionCase{"ColourMappedDepth15", TargaFile({.ImageType = 1, .Depth = 15}, Bytes(8, 0)),
                       "T.TGA is not a Targa-32, -24, or -16 file."},
         RejectionCase{"ColourMappedDepth16", TargaFile({.ImageType = 1, .Depth = 16}, Bytes(8, 0)),
                       "T.TGA is not a Targa-32, -24, or -16 file."},
         RejectionCase{"RunLengthColourMappedDepth24", TargaFile({.ImageType = 9, .Depth = 24}, Bytes(8, 0)),
                       "T.TGA is not a Targa-32, -24, or -16 file."},
-        RejectionCase{"MapEntrySize", TargaFile({.MapType = 1, .ImageType = 1, .MapLength = 1, .EntryBits = 16,
+        RejectionCase{"MapEntrySize", TargaFile({.MapType = 1, .ImageType = 1, .MapLength = 1, .EntryBits = 8,
                                                  .Depth = 8}, Bytes(8, 0)),
-                      "Color map entry length = 16."},
+                      "Color map entry length = 8."},
+        RejectionCase{"MapEntrySizeBetweenReadOnes", TargaFile({.MapType = 1, .ImageType = 1, .MapLength = 1,
+                                                                .EntryBits = 20, .Depth = 8}, Bytes(8, 0)),
+                      "Color map entry length = 20."},
         RejectionCase{"ZeroHeight", TargaFile({.Width = 4, .Height = 0}, Bytes(8, 0)),
                       "T.TGA has a width or height of 0."}),
     [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
 
+// A file that ends before its last pixel ends the run and names the file,
+// whether the shortfall shows from the file size before anything is
+// allocated or only while the packets are read.
+INSTANTIATE_TEST_SUITE_P(
+    Truncated, TargaRejectionTest,
+    testing::Values(
+        // Bottom-up: the bottom row is whole, the next holds one pixel and a stray byte.
+        RejectionCase{"Uncompressed",
+                      TargaFile({.Width = 3, .Height = 3, .Descriptor = 0}, Concat({Repeat(kRed, 3), kBlue, {0x11}})),
+                      "T.TGA ends early: File truncated?"},
+        // Long enough for one packet per 128 pixels; a literal packet is cut inside its second pixel.
+        RejectionCase{"RunLengthLiteral",
+                      TargaFile({.ImageType = 10, .Width = 3, .Height = 3},
+                                Concat({{0x82}, kRed, {0x02}, kBlue, {1, 2}})),
+                      "T.TGA ends early: File truncated?"},
+        // A run packet whose pixel is missing.
+        RejectionCase{"RunLengthRun",
+                      TargaFile({.ImageType = 10, .Width = 2, .Height = 2}, Concat({{0x01}, kRed, kBlue, {0x85, 1}})),
+                      "T.TGA ends early: File truncated?"},
+        // The packets end exactly at a row end, two rows short.
+        RejectionCase{"RunLengthAtRowEnd",
+                      TargaFile({.ImageType = 11, .Width = 2, .Height = 4, .Depth = 8}, {0x81, 7, 0x81, 8}),
+                      "T.TGA ends early: File truncated?"},
+        // A 100 x 100 header with a single pixel of data.
+        RejectionCase{"RunLengthLongPicture", TargaFile({.ImageType = 10, .Width = 100, .Height = 100},
+                                                        Concat({{0x00}, kBlue})),
+                      "T.TGA ends early: File truncated?"},
+        // About 1 KB behind headers that claim 32767 x 32767 pixels.
+        RejectionCase{"HugeUncompressed", TargaFile({.Width = 32767, .Height = 32767}, Bytes(1000, 0)),
+                      "T.TGA ends early: File truncated?"},
+        RejectionCase{"HugeRunLength", TargaFile({.ImageType = 10, .Width = 32767, .Height = 32767},
+                                                 Repeat(Concat({{0xFF}, kRed}), 250)),
+                      "T.TGA ends early: File truncated?"},
+        // The ID field and the colour map count against the file size too.
+        RejectionCase{"InsideTheIdField", TargaFile({.IdLength = 200}, Bytes(100, 0)),
+                      "T.TGA ends early: File truncated?"},
+        RejectionCase{"InsideTheColourMap", TargaFile({.MapType = 1, .ImageType = 1, .MapLength = 256,
+                                                       .EntryBits = 32, .Depth = 8}, Bytes(1000, 0)),
+                      "T.TGA ends early: File truncated?"}),
+    [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
+
 TEST_F(TargaReaderTest, HugeHeaderEndsWithTheMemoryReport) {
   SetAvailableMemoryForTest(1000000);
-  // 65535 x 65535 at 4 bytes: the byte count needs more than 32 bits.
-  EXPECT_EXIT(ReadBytes(TargaFile({.Width = 65535, .Height = 65535, .Depth = 32}, Bytes(8, 0))),
-              testing::ExitedWithCode(1),
+  // 65535 x 65535 at 4 bytes: the byte count needs more than 32 bits. The
+  // file holds them all (as a sparse file), so the allocation is what fails.
+  const Bytes header = TargaFile({.Width = 65535, .Height = 65535, .Depth = 32});
+  WriteFileBytes(dir_ / "T.TGA", std::string(header.begin(), header.end()));
+  fs::resize_file(dir_ / "T.TGA", header.size() + uint64_t{65535} * 65535 * 4);
+  EXPECT_EXIT(ReadTargaFile(dir_ / "T.TGA", buffer_, layout_), testing::ExitedWithCode(1),
               EscapeRegex("\nError: Not enough memory for picture buffer.\n"
                           "  (17179607040 bytes required, only 1000000 available.)\n"));
 }
 
 TEST_F(TargaReaderTest, HeaderCutShortReportsTruncation) {
   EXPECT_EXIT(ReadBytes(Bytes(10, 0)), testing::ExitedWithCode(1), EscapeRegex("ERROR: File truncated?"));
+}
+
+// A whole run on a picture that ends inside its pixels: exit code 1, the
+// message on standard error, and an ANIM.FLC from before stays as it was,
+// both when the palette pass meets the picture first and when the flic is
+// already being written (fixed palette, the cut picture second).
+TEST(TargaTruncatedRunTest, EndsTheRunAndKeepsTheEarlierOutput) {
+  TempDir directory;
+  const std::string whole = ReadFileBytes(kPictureDir / "tga_t2_24_bu.tga");
+  WriteFileBytes(directory / "a1.tga", whole);
+  WriteFileBytes(directory / "a2.tga", whole.substr(0, 1000));
+  const std::string earlier = "an animation from an earlier run";
+  WriteFileBytes(directory / "ANIM.FLC", earlier);
+
+  struct Run {
+    std::vector<std::string> Arguments;
+    std::vector<std::string> Transcript;  // after the banner
+  };
+  const Run runs[] = {
+      {{"a2.tga"}, {"Creating palette...", " (1 of 1) Reading a2.tga, 0%"}},
+      {{"a?.tga", "/332"},
+       {"Creating ANIM.FLC...", " (1 of 2) Reading a1.tga, 100%", "          Mapping, 100%",
+        "Warning: This frame will be stored uncompressed.", " (2 of 2) Reading a2.tga, 0%"}},
+  };
+  for (const Run& run : runs) {
+    const ProgramResult result = RunProgram(QOR_BINARY, run.Arguments, directory.Path());
+    EXPECT_EQ(result.ExitCode, 1) << run.Arguments[0];
+    EXPECT_EQ(result.Err, "\nERROR: a2.tga ends early: File truncated?\nAborting.\n");
+    std::vector<std::string> lines = Lines(result.Out);
+    ASSERT_GT(lines.size(), 2u);
+    lines.erase(lines.begin(), lines.begin() + 2);  // the banner
+    EXPECT_EQ(lines, run.Transcript);
+    EXPECT_EQ(ReadFileBytes(directory / "ANIM.FLC"), earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ANIM.FLC", "a1.tga", "a2.tga"})) << "no temporary file is left";
+  }
 }
 
 }  // namespace
