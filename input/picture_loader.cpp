@@ -63,13 +63,10 @@ PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
   if (!flicFrame) ProgressStart();
 
   OpenPictureFile(entry, names);
-  PictureIsColourMapped = false;
   FreePicture(buffer);
-  int16_t layout = kLayoutBgra;
-  ReadPictureOfKind(entry, names.ShortName, buffer, layout);
-  if (IsAnimationFrame(entry.Kind) && (layout == kLayoutPacked15 || layout == kLayoutBgr)) {
-    ExpandPackedPixels(buffer, layout, static_cast<uint32_t>(LastPictureWidth),
-                       static_cast<uint32_t>(LastPictureHeight));
+  const PictureRead read = ReadPictureOfKind(entry, names.ShortName, buffer);
+  if (IsAnimationFrame(entry.Kind) && (read.Layout == kLayoutPacked15 || read.Layout == kLayoutBgr)) {
+    ExpandPackedPixels(buffer, read.Layout, static_cast<uint32_t>(read.Width), static_cast<uint32_t>(read.Height));
   }
   CloseInputFile();
 
@@ -78,7 +75,7 @@ PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
   } else {
     ProgressDone();
   }
-  return {LastPictureWidth, LastPictureHeight, PictureIsColourMapped};
+  return {read.Width, read.Height, read.Layout == kLayoutIndexed};
 }
 
 void ExpandPackedPixels(PictureBuffer& buffer, int16_t layout, uint32_t width, uint32_t height) {

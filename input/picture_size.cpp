@@ -3,7 +3,6 @@
 #include "core/input_buffer.h"
 #include "core/layers.h"
 #include "input/reader_dispatch.h"
-#include "input/reader_state.h"
 
 // The same steps as a full load up to the point where the size is known; the
 // console stays silent.
@@ -12,7 +11,7 @@ PictureShape ReadPictureSize(uint32_t index) {
   const InputEntry entry = layer.Groups[layer.CurrentGroup].Entries[index];
   const PictureNames names = NamesOf(entry);
   OpenPictureFile(entry, names);
-  ReadPictureSizeOfKind(entry, names.ShortName);
+  const PictureShape size = ReadPictureSizeOfKind(entry, names.ShortName);
   CloseInputFile();
-  return {LastPictureWidth, LastPictureHeight, false};
+  return size;
 }

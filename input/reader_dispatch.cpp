@@ -20,18 +20,18 @@ constexpr size_t kAniHeaderBytes = 26;
 
 // IMG and ANI pictures have no size reader of their own: their headers
 // hold the size at fixed offsets, so it is taken from there.
-void ReadImgSize() {
+PictureShape ReadImgSize() {
   std::array<uint8_t, kImgHeaderBytes> header{};
   ReadBuffered(header.data(), header.size());
-  LastPictureWidth = (header[kImgWidthOffset] << 8) | header[kImgWidthOffset + 1];
-  LastPictureHeight = (header[kImgHeightOffset] << 8) | header[kImgHeightOffset + 1];
+  return {(header[kImgWidthOffset] << 8) | header[kImgWidthOffset + 1],
+          (header[kImgHeightOffset] << 8) | header[kImgHeightOffset + 1], false};
 }
 
-void ReadAniSize() {
+PictureShape ReadAniSize() {
   std::array<uint8_t, kAniHeaderBytes> header{};
   ReadBuffered(header.data(), header.size());
-  LastPictureWidth = header[kAniWidthOffset] | (header[kAniWidthOffset + 1] << 8);
-  LastPictureHeight = header[kAniHeightOffset] | (header[kAniHeightOffset + 1] << 8);
+  return {header[kAniWidthOffset] | (header[kAniWidthOffset + 1] << 8),
+          header[kAniHeightOffset] | (header[kAniHeightOffset + 1] << 8), false};
 }
 
 // The readers of these kinds come later; until then their pictures end the
@@ -57,19 +57,18 @@ void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
   }
 }
 
-void ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer,
-                       int16_t& pixelLayout) {
+PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer) {
   switch (entry.Kind) {
-    case FileKind::Targa: ReadTarga(shortName, buffer, pixelLayout); break;
+    case FileKind::Targa: return ReadTarga(shortName, buffer);
     default:              NoReaderYet(shortName);
   }
 }
 
-void ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName) {
+PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName) {
   switch (entry.Kind) {
-    case FileKind::Targa: ReadTargaSize(shortName); break;
-    case FileKind::Img:   ReadImgSize(); break;
-    case FileKind::Ani:   ReadAniSize(); break;
+    case FileKind::Targa: return ReadTargaSize(shortName);
+    case FileKind::Img:   return ReadImgSize();
+    case FileKind::Ani:   return ReadAniSize();
     default:              NoReaderYet(shortName);
   }
 }

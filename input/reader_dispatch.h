@@ -7,6 +7,7 @@
 
 #include "core/layers.h"
 #include "core/picture_buffer.h"
+#include "input/reader_state.h"
 
 // The two names of an entry: the one its messages use and the one its file
 // is opened by.
@@ -24,8 +25,6 @@ PictureNames NamesOf(const InputEntry& entry);
 void OpenPictureFile(const InputEntry& entry, const PictureNames& names);
 
 // The full reader of the entry's kind, on the open input file.
-void ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer,
-                       int16_t& pixelLayout);
-// The size reader of the entry's kind: sets LastPictureWidth and
-// LastPictureHeight only.
-void ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName);
+PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer);
+// The size reader of the entry's kind: the width and height only.
+PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName);

@@ -1,4 +1,5 @@
-// What the last loaded picture left behind, shared by every reader.
+// What a reader hands back, and what loaded pictures leave behind for the
+// later ones: the palette entries and the flag that a picture may not be opaque.
 #pragma once
 
 #include <array>
@@ -12,12 +13,16 @@ enum PixelLayoutCode : int16_t {
   kLayoutBgra = 4,        // 4 bytes, blue, green, red, alpha
 };
 
+// What a reader hands back about the picture it filled the buffer with.
+struct PictureRead {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  PixelLayoutCode Layout = kLayoutBgra;
+};
+
 // 256 entries of blue, green, red, alpha. Entries a file does not define keep
 // what an earlier picture left there.
 extern std::array<std::array<uint8_t, 4>, 256> InputPalette;
-extern bool PictureIsColourMapped;
-extern int32_t LastPictureWidth;
-extern int32_t LastPictureHeight;
 
 // False while the picture being composed may hold pixels that are not opaque,
 // so shifting and rotation weigh colours by alpha. The composition sets it for

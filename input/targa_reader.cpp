@@ -390,7 +390,7 @@ void ReadRunLengthRows(const PixelReader& reader, PictureBuffer& buffer) {
 
 }  // namespace
 
-void ReadTarga(const std::string& fileName, PictureBuffer& buffer, int16_t& pixelLayout) {
+PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer) {
   const TargaHeader header = ReadHeader();
   CheckHeader(fileName, header);
 
@@ -431,31 +431,19 @@ void ReadTarga(const std::string& fileName, PictureBuffer& buffer, int16_t& pixe
     OpaquePicture = false;
   }
 
-  if (colourMapped) {
-    AllocPicture(buffer, width, height);
-    PictureIsColourMapped = true;
-    pixelLayout = kLayoutIndexed;
-  } else {
-    AllocPicture(buffer, 4u * width, height);
-    PictureIsColourMapped = false;
-    pixelLayout = kLayoutBgra;
-  }
+  const PixelLayoutCode layout = colourMapped ? kLayoutIndexed : kLayoutBgra;
+  AllocPicture(buffer, (colourMapped ? 1u : 4u) * width, height);
 
   if (runLength) {
     ReadRunLengthRows(reader, buffer);
   } else {
     ReadUncompressedRows(reader, buffer);
   }
-  LastPictureWidth = width;
-  LastPictureHeight = height;
+  return {width, height, layout};
 }
 
-void ReadTargaSize(const std::string& /*fileName*/) {
+PictureShape ReadTargaSize(const std::string& /*fileName*/) {
   const TargaHeader header = ReadHeader();
-  LastPictureWidth = header.Width;
-  LastPictureHeight = header.Height;
-  if (header.Width == 0 && header.Height == 0) {
-    LastPictureWidth = kDefaultWidth;
-    LastPictureHeight = kDefaultHeight;
-  }
+  if (header.Width == 0 && header.Height == 0) return {kDefaultWidth, kDefaultHeight, false};
+  return {header.Width, header.Height, false};
 }

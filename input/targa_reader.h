@@ -5,9 +5,10 @@
 #include <string>
 
 #include "core/picture_buffer.h"
+#include "input/reader_state.h"
 
 // Reads the picture of the current input file (InputBuffer, at offset 0) into
 // an empty buffer. `fileName` is used in messages.
-void ReadTarga(const std::string& fileName, PictureBuffer& buffer, int16_t& pixelLayout);
-// Sets LastPictureWidth and LastPictureHeight from the header only.
-void ReadTargaSize(const std::string& fileName);
+PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer);
+// The size from the header alone.
+PictureShape ReadTargaSize(const std::string& fileName);

@@ -9,7 +9,8 @@
 // The frame being composed and the part of it drawn into.
 extern PictureBuffer CurrentFrame;
 extern DrawnRectangle DrawnRect;
-// OpaquePicture is declared in input/reader_state.h (readers clear it).
+// OpaquePicture is declared in input/reader_state.h (a reader of pictures
+// that may hold transparent pixels clears it).
 
 // Size in pixels of the layer picture being worked on. The layer's geometric
 // steps (scaling, rotation, shifting) read and update it.

@@ -16,7 +16,6 @@ void ResetColourState() {
   Palette.fill({0, 0, 0});
   FreePicture(CurrentFrame);
   DrawnRect = DrawnRectangle{};
-  PictureIsColourMapped = false;
   BuildGreyWeights();
   ReleaseErrorTable();
   SetAvailableMemoryForTest(std::nullopt);

@@ -48,7 +48,7 @@ TEST_F(ColourTreeTest, OneColourFrameGivesItsColourAndTheStandardColoursInTreeOr
     SCOPED_TRACE(c.Name);
     ResetColourState();
     SetCurrentFrame(7, 5, [&](uint32_t, uint32_t) { return c.Colour; });
-    ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+    ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
     ASSERT_EQ(ColourTreeLeafCount(), 1);
     BuildPalette();
     EXPECT_EQ(PaletteEntries(), c.Expected);
@@ -64,7 +64,7 @@ TEST_F(ColourTreeTest, ColourLimitOf16LeavesAtMost16LeavesBeforeTheStandardColou
                static_cast<uint8_t>(i / 100 * 28)};
   });
   ResetColourTree(16);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
   EXPECT_GE(ColourTreeLeafCount(), 1);
   EXPECT_LE(ColourTreeLeafCount(), 16);
   EXPECT_LT(LeafLevel, 6);  // a thousand colours spread this wide need coarser leaves
@@ -77,7 +77,7 @@ TEST_F(ColourTreeTest, ColourLimitOf16LeavesAtMost16LeavesBeforeTheStandardColou
 TEST_F(ColourTreeTest, GreysZeroToThreeShareOneLeafAtDepthSix) {
   const uint8_t greys[] = {0, 1, 2, 3, 3};
   SetCurrentFrame(5, 1, [&](uint32_t x, uint32_t) { return Rgb{greys[x], greys[x], greys[x]}; });
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
   const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0].Depth, 6u);
@@ -128,7 +128,7 @@ TEST_F(ColourTreeTest, RunAcrossARowEndIsAddedOnceWithItsWholeWeight) {
   const Rgb rows[2][5] = {{kR, kR, kS, kP, kQ}, {kQ, kQ, kQ, kQ, kQ}};
   SetCurrentFrame(5, 2, [&](uint32_t x, uint32_t y) { return rows[y][x]; });
   ResetColourTree(3);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
   const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
   ASSERT_EQ(leaves.size(), 3u);
   EXPECT_EQ(leaves[0].Count, 1);  // P
@@ -139,7 +139,7 @@ TEST_F(ColourTreeTest, RunAcrossARowEndIsAddedOnceWithItsWholeWeight) {
 
   ResetColourState();
   SetCurrentFrame(4, 3, [](uint32_t, uint32_t) { return Rgb{10, 20, 30}; });
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
   ASSERT_EQ(ColourTreeLeaves().size(), 1u);
   EXPECT_EQ(ColourTreeLeaves()[0].Count, 12);
 }
@@ -149,7 +149,7 @@ TEST_F(ColourTreeTest, OnlyTheDrawnRectangleIsScanned) {
     return (x >= 1 && x <= 3 && y >= 2) ? Rgb{200, 0, 0} : Rgb{0, 0, 200};
   });
   SetDrawnRect(1, 2, 3, 3);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
   const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0].Count, 6);
@@ -165,9 +165,8 @@ TEST_F(ColourTreeTest, ColourMappedFrameAddsEachIndexOnceWeightedByItsCount) {
   InputPalette[5] = {30, 20, 10, 255};  // blue, green, red, alpha
   InputPalette[9] = {0, 0, 200, 255};
   InputPalette[7] = {0, 250, 0, 255};
-  PictureIsColourMapped = true;
   SetDrawnRect(0, 0, 3, 1);  // column 4 is not drawn
-  ScanPicture(ComposedFrame{frame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(ComposedFrame{frame, DrawnRect, true});
   FreePicture(frame);
 
   const std::vector<ColourLeaf> leaves = ColourTreeLeaves();  // tree order: 5, 7, 9
@@ -191,7 +190,7 @@ TEST_F(ColourTreeTest, HeavyLeavesKeepTheirAverage) {
   ResetColourState();
   AddColour(10, 20, 30, 3'000'000'000);
   SetCurrentFrame(1, 1, [](uint32_t, uint32_t) { return Rgb{10, 20, 30}; });
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
   const ColourLeaf leaf = ColourTreeLeaves().at(0);
   EXPECT_LE(leaf.SumBlue, 1'000'000'000);
   EXPECT_GT(leaf.SumBlue, 500'000'000);
@@ -249,7 +248,7 @@ TEST_F(ColourTreeTest, EveryColourLooksUpAnIndexBelowTheLeafCount) {
     state = state * 1103515245u + 12345u;
     return Rgb{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(state >> 24)};
   });
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
   BuildPalette();
   const int32_t entries = ColourTreeLeafCount();
   ASSERT_GT(entries, 0);

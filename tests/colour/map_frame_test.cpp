@@ -40,7 +40,7 @@ Rgb PhotoLike(uint32_t x, uint32_t y) {
 
 void UseTreePaletteOf(uint32_t width, uint32_t height, Rgb (*colour)(uint32_t, uint32_t)) {
   SetCurrentFrame(width, height, colour);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, PictureIsColourMapped});
+  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
   BuildPalette();
   SetCurrentFrame(width, height, colour);
 }

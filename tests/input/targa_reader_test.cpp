@@ -73,9 +73,9 @@ RgbaPicture ToRgba(const PictureBuffer& buffer, int16_t layout) {
   return picture;
 }
 
-void ReadTargaFile(const fs::path& path, PictureBuffer& buffer, int16_t& layout) {
+void ReadTargaFile(const fs::path& path, PictureBuffer& buffer, PictureRead& read) {
   ASSERT_TRUE(OpenInputFile(path.string())) << path;
-  ReadTarga(path.filename().string(), buffer, layout);
+  read = ReadTarga(path.filename().string(), buffer);
   CloseInputFile();
 }
 
@@ -94,7 +94,7 @@ class TargaReaderTest : public testing::Test {
   // Writes a hand-built file as T.TGA and reads it.
   void ReadBytes(const Bytes& file) {
     WriteFileBytes(dir_ / "T.TGA", std::string(file.begin(), file.end()));
-    ReadTargaFile(dir_ / "T.TGA", buffer_, layout_);
+    ReadTargaFile(dir_ / "T.TGA", buffer_, read_);
   }
   Bytes Row(uint32_t y) const {
     return Bytes(buffer_.Rows[y], buffer_.Rows[y] + buffer_.BytesPerRow);
@@ -102,7 +102,7 @@ class TargaReaderTest : public testing::Test {
 
   TempDir dir_;
   PictureBuffer buffer_;
-  int16_t layout_ = 0;
+  PictureRead read_;
 };
 
 // The 18 header bytes, then everything after them.
@@ -167,15 +167,14 @@ TEST_P(TargaFixtureTest, MatchesReference) {
   const std::string name = GetParam();
   const RgbaPicture expected = ReadRgba(references_->Path() / (name + ".rgba"));
   OpaquePicture = true;
-  ReadTargaFile(kPictureDir / (name + ".tga"), buffer_, layout_);
+  ReadTargaFile(kPictureDir / (name + ".tga"), buffer_, read_);
 
   const bool colourMapped = name.starts_with("tga_t1_") || name.starts_with("tga_t9_");
-  EXPECT_EQ(layout_, colourMapped ? kLayoutIndexed : kLayoutBgra);
-  EXPECT_EQ(PictureIsColourMapped, colourMapped);
+  EXPECT_EQ(read_.Layout, colourMapped ? kLayoutIndexed : kLayoutBgra);
   EXPECT_EQ(OpaquePicture, name.find("_32_") == std::string::npos);
-  EXPECT_EQ(LastPictureWidth, static_cast<int32_t>(expected.Width));
-  EXPECT_EQ(LastPictureHeight, static_cast<int32_t>(expected.Height));
-  const RgbaPicture actual = ToRgba(buffer_, layout_);
+  EXPECT_EQ(read_.Width, static_cast<int32_t>(expected.Width));
+  EXPECT_EQ(read_.Height, static_cast<int32_t>(expected.Height));
+  const RgbaPicture actual = ToRgba(buffer_, read_.Layout);
   ASSERT_EQ(actual.Width, expected.Width);
   ASSERT_EQ(actual.Height, expected.Height);
   EXPECT_TRUE(actual.Pixels == expected.Pixels) << name << ": pixels differ from the reference";
@@ -210,8 +209,7 @@ TEST_F(TargaReaderTest, Type9IsColourMappedWithRunPackets) {
   ReadBytes(TargaFile({.MapType = 1, .ImageType = 9, .MapLength = 2, .EntryBits = 24, .Width = 3,
                        .Height = 2, .Depth = 8, .Descriptor = 0},
                       Concat({{10, 20, 30, 40, 50, 60}, {0x83, 1}, {0x01, 0, 1}})));
-  EXPECT_EQ(layout_, kLayoutIndexed);
-  EXPECT_TRUE(PictureIsColourMapped);
+  EXPECT_EQ(read_.Layout, kLayoutIndexed);
   EXPECT_EQ(Row(1), (Bytes{1, 1, 1}));
   EXPECT_EQ(Row(0), (Bytes{1, 0, 1}));
   EXPECT_EQ(InputPalette[0], (std::array<uint8_t, 4>{10, 20, 30, 255}));
@@ -318,8 +316,8 @@ TEST_P(TargaVariantTest, MatchesTheOtherDecoder) {
   if (c.FiveBits) expected = FiveBitChannels(expected);
 
   OpaquePicture = true;
-  ReadTargaFile(path, buffer_, layout_);
-  const RgbaPicture actual = ToRgba(buffer_, layout_);
+  ReadTargaFile(path, buffer_, read_);
+  const RgbaPicture actual = ToRgba(buffer_, read_.Layout);
   ASSERT_EQ(size_t{actual.Width} * actual.Height * 4, expected.size());
   EXPECT_EQ(std::string(actual.Pixels.begin(), actual.Pixels.end()), expected);
   EXPECT_EQ(OpaquePicture, !c.Transparent);
@@ -392,18 +390,18 @@ TEST_F(TargaReaderTest, SizeReaderTakesTheHeaderAndReadsZeroByZeroAs320By200) {
   const Bytes file = TargaFile({.ImageType = 77, .Width = 7, .Height = 5, .Depth = 3});
   WriteFileBytes(dir_ / "S.TGA", std::string(file.begin(), file.end()));
   ASSERT_TRUE(OpenInputFile((dir_ / "S.TGA").string()));
-  ReadTargaSize("S.TGA");
+  const PictureShape size = ReadTargaSize("S.TGA");
   CloseInputFile();
-  EXPECT_EQ(LastPictureWidth, 7);
-  EXPECT_EQ(LastPictureHeight, 5);
+  EXPECT_EQ(size.Width, 7);
+  EXPECT_EQ(size.Height, 5);
 
   const Bytes empty = TargaFile({.Width = 0, .Height = 0});
   WriteFileBytes(dir_ / "Z.TGA", std::string(empty.begin(), empty.end()));
   ASSERT_TRUE(OpenInputFile((dir_ / "Z.TGA").string()));
-  ReadTargaSize("Z.TGA");
+  const PictureShape defaultSize = ReadTargaSize("Z.TGA");
   CloseInputFile();
-  EXPECT_EQ(LastPictureWidth, 320);
-  EXPECT_EQ(LastPictureHeight, 200);
+  EXPECT_EQ(defaultSize.Width, 320);
+  EXPECT_EQ(defaultSize.Height, 200);
 }
 
 // A header of width and height 0 stands for 320 x 200; the pixels follow as usual.
@@ -412,8 +410,8 @@ TEST_F(TargaReaderTest, ZeroSizeIsRead320By200) {
   ASSERT_EQ(buffer_.RowCount, 200u);
   EXPECT_EQ(Row(0), Repeat(kBluePixel, 320));
   EXPECT_EQ(Row(199), Repeat(kBluePixel, 320));
-  EXPECT_EQ(LastPictureWidth, 320);
-  EXPECT_EQ(LastPictureHeight, 200);
+  EXPECT_EQ(read_.Width, 320);
+  EXPECT_EQ(read_.Height, 200);
 }
 
 std::string EscapeRegex(const std::string& text) {
@@ -508,7 +506,7 @@ TEST_F(TargaReaderTest, HugeHeaderEndsWithTheMemoryReport) {
   const Bytes header = TargaFile({.Width = 65535, .Height = 65535, .Depth = 32});
   WriteFileBytes(dir_ / "T.TGA", std::string(header.begin(), header.end()));
   fs::resize_file(dir_ / "T.TGA", header.size() + uint64_t{65535} * 65535 * 4);
-  EXPECT_EXIT(ReadTargaFile(dir_ / "T.TGA", buffer_, layout_), testing::ExitedWithCode(1),
+  EXPECT_EXIT(ReadTargaFile(dir_ / "T.TGA", buffer_, read_), testing::ExitedWithCode(1),
               EscapeRegex("\nError: Not enough memory for picture buffer.\n"
                           "  (17179607040 bytes required, only 1000000 available.)\n"));
 }
