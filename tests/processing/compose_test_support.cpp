@@ -8,6 +8,7 @@
 #include "driver/input_list.h"
 #include "core/job_settings.h"
 #include "input/reader_state.h"
+#include "platform/process_end.h"
 #include "processing/compose.h"
 
 namespace {
@@ -101,6 +102,8 @@ void ComposeTest::AddPicture(const std::string& name, const TestPicture& picture
 }
 
 void ComposeTest::Settle(const std::vector<std::string>& arguments) {
+  // As a run does: a composition that ends the run gives its pictures back.
+  AtOrderlyEnd(ReleaseLayers);
   ReadAndSettle(arguments);
   BuildGreyWeights();
   BuildGammaTables();
