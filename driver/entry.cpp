@@ -13,6 +13,7 @@
 #include "core/job_settings.h"
 #include "driver/option_numbers.h"
 #include "platform/console.h"
+#include "platform/fault_location.h"
 #include "platform/process_end.h"
 #include "platform/scratch.h"
 
@@ -68,7 +69,11 @@ int QorMain(int argc, char** argv) {
   if (arguments.empty()) {
     ShowHelp();
   } else {
-    if (!CreateScratchDirectory()) ExitOnSystemError(true);
+    if (!CreateScratchDirectory()) {
+      // Taken first: building the directory's name may touch errno.
+      const int code = RunTimeCodeForErrno(errno, true);
+      ExitHandler(code, ScratchParentDirectory());
+    }
     StatusTop = kFirstOutputRow;
     ConsoleSetWindow(1, kFirstOutputRow, kScreenColumns, kOutputWindowBottom);
     RunJob(arguments);

@@ -1,7 +1,9 @@
-// qor itself on real Targa files with arguments that end the run before any
-// output: the exact report on standard error and exit code 1.
+// qor itself on real files with arguments or files that end the run before
+// any output is written: the exact report on standard error and exit code 1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,49 @@ TEST(QorArgumentsRunTest, ArgumentErrorsEndTheRunWithTheirMessage) {
     ProgramResult result = RunProgram(QOR_BINARY, c.Arguments, directory.Path());
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Err, c.Report);
+  }
+}
+
+// A file that cannot be opened ends the run with the run-time error report,
+// which names the file.
+TEST(QorArgumentsRunTest, FilesThatCannotBeOpenedAreNamed) {
+  TempDir directory;
+  WriteFileBytes(directory / "pic1.tga", TargaBytes(16, 10));
+  std::filesystem::create_directory(directory / "taken");
+  std::filesystem::create_directory(directory / "taken" / "ANIM.FLC");
+  const RunCase cases[] = {
+      {{"/Q", "pic1.tga", "/Oout/ANIM"}, "DOS error 2 at SSSS:OOOO, File not found: out/ANIM.FLC\n"},
+      // A directory stands where the output should go.
+      {{"/Q", "pic1.tga", "/Otaken/ANIM"}, "DOS error 5 at SSSS:OOOO, File access denied: taken/ANIM.FLC\n"},
+      {{"/Q", "pic1.tga", "/Umissing.map"}, "DOS error 2 at SSSS:OOOO, File not found: missing.map\n"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.Report);
+    ProgramResult result = RunProgram(QOR_BINARY, c.Arguments, directory.Path());
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(MaskFaultLocation(result.Err), c.Report);
+  }
+}
+
+// A picture that is there but may not be read says so, where a missing or
+// short one is empty.
+TEST(QorArgumentsRunTest, PictureWithoutReadPermissionIsNotEmpty) {
+  TempDir directory;
+  std::filesystem::create_directory(directory / "frames");
+  WriteFileBytes(directory / "frames" / "locked.tga", TargaBytes(16, 10));
+  WriteFileBytes(directory / "frames" / "locked.flc", FlicBytes(3));
+  std::filesystem::permissions(directory / "frames" / "locked.tga", std::filesystem::perms::none);
+  std::filesystem::permissions(directory / "frames" / "locked.flc", std::filesystem::perms::none);
+  const RunCase cases[] = {
+      {{"/Q", "frames/locked.tga"}, "DOS error 5 at SSSS:OOOO, File access denied: frames/locked.tga\n"},
+      {{"/Q", "frames/locked.flc:1"}, "DOS error 5 at SSSS:OOOO, File access denied: frames/locked.flc\n"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.Report);
+    std::optional<ProgramResult> result = RunProgramWithPermissions(QOR_BINARY, c.Arguments, directory.Path());
+    if (!result) GTEST_SKIP() << "cannot run without root's file access";
+    EXPECT_EQ(result->ExitCode, 1);
+    EXPECT_EQ(MaskFaultLocation(result->Err), c.Report);
   }
 }
 
