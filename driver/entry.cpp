@@ -53,6 +53,17 @@ void PreScanArguments(const std::vector<std::string>& arguments) {
   }
 }
 
+// The usual ways of asking a command-line program about itself. Without this
+// they would be picture names: "--help" reads as "/-HELP.TGA".
+InfoRequest FindInfoRequest(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    const std::string upper = UpperCase(argument);
+    if (upper == "--HELP" || upper == "-H" || upper == "/?") return InfoRequest::Help;
+    if (upper == "--VERSION") return InfoRequest::Version;
+  }
+  return InfoRequest::None;
+}
+
 int QorMain(int argc, char** argv) {
   ConsoleStart();
   InstallSignalHandlers();
@@ -64,9 +75,14 @@ int QorMain(int argc, char** argv) {
   JobSettings.MaxColors = kDefaultMaxColors;
   JobSettings.Quiet = false;
   PreScanArguments(arguments);
+  const InfoRequest request = FindInfoRequest(arguments);
 
+  if (request == InfoRequest::Version) {
+    ConsoleWriteLine(BannerTitleLine());
+    EndProcess(0);
+  }
   if (!JobSettings.Quiet) ShowBanner();
-  if (arguments.empty()) {
+  if (arguments.empty() || request == InfoRequest::Help) {
     ShowHelp();
   } else {
     if (!CreateScratchDirectory()) {

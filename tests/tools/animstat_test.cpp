@@ -124,7 +124,7 @@ TEST(AnimstatTest, ReadsOnlyTheHeaderAndKeepsTheTypedName) {
   EXPECT_EQ(Lines(result.Out).at(0), "ANIM.FLC:");
 }
 
-TEST(AnimstatTest, WrongParameterCountIsSilent) {
+TEST(AnimstatTest, WrongParameterCountShowsTheSyntax) {
   TempDir dir;
   WriteFileBytes(dir / "a.flc", Header(0xAF12, 1, 1, 1, 8, 0));
   const std::vector<std::vector<std::string>> calls = {{}, {"a.flc", "a.flc"}, {"a.flc", "b", "c"}};
@@ -133,7 +133,7 @@ TEST(AnimstatTest, WrongParameterCountIsSilent) {
     ProgramResult result = RunProgram(ANIMSTAT_BINARY, arguments, dir.Path());
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Err, "Syntax: animstat <filename>\n");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 #include "output/flic/flic_format.h"
 #include "platform/fault_location.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int kExitFailure = 1;
+
+constexpr std::string_view kSyntax = "Syntax: animstat <filename>\n";
 
 // The old run-time fault report: the error number, the failing call site and
 // the file it concerns.
@@ -75,7 +78,10 @@ ssize_t ReadFully(int file, uint8_t* destination, size_t count) {
 }  // namespace
 
 int AnimstatMain(int argc, char** argv) {
-  if (argc != 2) return kExitFailure;
+  if (argc != 2) {
+    std::fwrite(kSyntax.data(), 1, kSyntax.size(), stderr);
+    return kExitFailure;
+  }
   const std::string typed = argv[1];
 
   // The name is found as typed first, then case-insensitively; when neither
