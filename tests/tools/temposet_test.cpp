@@ -79,7 +79,7 @@ TEST(TemposetTest, SpeedParameter) {
   };
   const Case cases[] = {
       {{"a.flc", "/s10"}, 10},        {{"a.flc", "/S-1"}, 0xFFFF},   {{"a.flc", "/Sfast"}, 0},
-      {{"a.flc", "/S12x"}, 0},        {{"a.flc", "/S+7"}, 7},        {{"a.flc"}, 0},
+      {{"a.flc", "/S12x"}, 0},        {{"a.flc", "/S+7"}, 7},
       {{"/S3", "a.flc", "/S4"}, 4},   {{"/S9", "a.flc", "/S"}, 9},   {{"/S32767", "a.flc"}, 32767},
   };
   for (const Case& c : cases) {
@@ -91,6 +91,22 @@ TEST(TemposetTest, SpeedParameter) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, kBanner + "Setting a.flc to speed " + std::to_string(c.Stored) + "\n");
     ExpectOnlySpeedChanged(before, ReadFileBytes(dir / "a.flc"), c.Stored);
+  }
+}
+
+// Without a speed every file would get 0 and lose its own: nothing changes.
+TEST(TemposetTest, NoSpeedChangesNothing) {
+  const std::vector<std::vector<std::string>> calls = {{"a.flc"}, {"a.flc", "/S"}, {"/s", "a.flc"}};
+  for (const auto& arguments : calls) {
+    SCOPED_TRACE(arguments.back());
+    TempDir dir;
+    CopyFixture("flc_64x48.flc", dir / "a.flc");
+    const std::string before = ReadFileBytes(dir / "a.flc");
+    ProgramResult result = RunProgram(TEMPOSET_BINARY, arguments, dir.Path());
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Out, kBanner + "Syntax: TEMPOSET <filename[s]> /S<speed>\n");
+    EXPECT_EQ(result.Err, "ERROR: No speed given.\n");
+    EXPECT_EQ(ReadFileBytes(dir / "a.flc"), before);
   }
 }
 

@@ -197,6 +197,7 @@ int TemposetMain(int argc, char** argv) {
   }
 
   int16_t speed = 0;
+  bool speedGiven = false;
   bool reportedError = false;
   std::vector<WorkFile> work;
   for (int i = 1; i < argc; ++i) {
@@ -205,7 +206,10 @@ int TemposetMain(int argc, char** argv) {
     const bool option = parameter.starts_with("/") && parameter.find('/', 1) == std::string_view::npos;
     if (option && UpperCase(parameter.substr(0, 2)) == "/S") {
       // A bare "/S" keeps the speed given before it.
-      if (parameter.size() > 2) speed = ParseSpeed(parameter.substr(2));
+      if (parameter.size() > 2) {
+        speed = ParseSpeed(parameter.substr(2));
+        speedGiven = true;
+      }
     } else if (option) {
       // Nothing has been written yet: the work list is processed only after
       // every parameter has been read.
@@ -214,6 +218,13 @@ int TemposetMain(int argc, char** argv) {
     } else if (!AddFilePattern(parameter, work)) {
       reportedError = true;
     }
+  }
+
+  // Without a speed every file would get 0 and lose the one it has.
+  if (!speedGiven) {
+    WriteOut(kSyntax);
+    WriteError("ERROR: No speed given.");
+    return kExitFailure;
   }
 
   const uint16_t storedSpeed = static_cast<uint16_t>(speed);
