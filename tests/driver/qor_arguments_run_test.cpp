@@ -74,6 +74,8 @@ TEST(QorArgumentsRunTest, PictureWithoutReadPermissionIsNotEmpty) {
   const RunCase cases[] = {
       {{"/Q", "frames/locked.tga"}, "DOS error 5 at SSSS:OOOO, File access denied: frames/locked.tga\n"},
       {{"/Q", "frames/locked.flc:1"}, "DOS error 5 at SSSS:OOOO, File access denied: frames/locked.flc\n"},
+      // All frames: the frame count is read first.
+      {{"/Q", "frames/locked.flc"}, "DOS error 5 at SSSS:OOOO, File access denied: frames/locked.flc\n"},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.Report);
