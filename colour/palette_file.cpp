@@ -94,7 +94,7 @@ bool ParseMapLine(std::string_view line, std::array<uint8_t, 3>& colour) {
 void ReadMapFile(const std::string& name) {
   JobSettings.PaletteKind = PaletteKindCode::FromFile;
   std::FILE* file = std::fopen(AccessPath(name).c_str(), "r");
-  if (file == nullptr) ExitOnSystemError(false);
+  if (file == nullptr) ExitOnSystemError(false, name);
   std::string line;
   for (int entry = 0; entry < kPaletteEntries; ++entry) {
     std::array<uint8_t, 3> colour{};

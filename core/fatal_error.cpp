@@ -93,24 +93,33 @@ void FatalError(std::string_view message) {
   EndProcess(kErrorExitCode);
 }
 
-std::string ExitHandlerLine(int code, std::string_view location) {
+std::string ExitHandlerLine(int code, std::string_view location, std::string_view path) {
   std::string line(RunTimeClassFor(code));
   line += " error ";
   line += std::to_string(code);
   line += " at ";
   line += location;
   line += ", ";
-  line += RunTimeMessageFor(code);
+  std::string_view message = RunTimeMessageFor(code);
+  if (path.empty()) {
+    line += message;
+  } else {
+    // Every sentence of the table ends in a full stop.
+    message.remove_suffix(1);
+    line += message;
+    line += ": ";
+    line += path;
+  }
   return line;
 }
 
-void ExitHandler(int code, std::source_location where) {
-  ConsoleWriteError(ExitHandlerLine(code, FaultLocation(where)) + "\n");
+void ExitHandler(int code, std::string_view path, std::source_location where) {
+  ConsoleWriteError(ExitHandlerLine(code, FaultLocation(where), path) + "\n");
   EndProcess(kErrorExitCode);
 }
 
-void ExitOnSystemError(bool writing, std::source_location where) {
-  ExitHandler(RunTimeCodeForErrno(errno, writing), where);
+void ExitOnSystemError(bool writing, std::string_view path, std::source_location where) {
+  ExitHandler(RunTimeCodeForErrno(errno, writing), path, where);
 }
 
 void EndRunWithMessage(std::string_view text) {

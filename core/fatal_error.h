@@ -15,11 +15,14 @@ inline constexpr size_t kFatalMessageLimit = 80;
 [[noreturn]] void FatalError(std::string_view message);
 
 // Writes "<class> error <code> at SSSS:OOOO, <message>" and ends the run.
-[[noreturn]] void ExitHandler(int code, std::source_location where = std::source_location::current());
-// ExitHandler with the code that matches errno.
-[[noreturn]] void ExitOnSystemError(bool writing, std::source_location where = std::source_location::current());
+// With a path, the message's closing full stop gives way to ": " + path.
+[[noreturn]] void ExitHandler(int code, std::string_view path = {},
+                              std::source_location where = std::source_location::current());
+// ExitHandler with the code that matches errno, for the file at `path`.
+[[noreturn]] void ExitOnSystemError(bool writing, std::string_view path,
+                                    std::source_location where = std::source_location::current());
 // The line ExitHandler writes, for tests.
-std::string ExitHandlerLine(int code, std::string_view location);
+std::string ExitHandlerLine(int code, std::string_view location, std::string_view path = {});
 
 // Ends the run with a message that is not an error report (the ESC halt,
 // "ERROR: File truncated?"): the text goes to standard error as it stands.

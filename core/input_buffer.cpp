@@ -40,7 +40,7 @@ uint32_t Refill() {
   do {
     count = read(InputBuffer.File, InputBuffer.Block, kInputBlockSize);
   } while (count < 0 && errno == EINTR);
-  if (count < 0) ExitOnSystemError(false);
+  if (count < 0) ExitOnSystemError(false, InputBuffer.Name);
   InputBuffer.Fill = static_cast<uint32_t>(count);
   return InputBuffer.Fill;
 }
@@ -86,7 +86,7 @@ bool OpenInputFile(std::string_view path) {
 }
 
 void OpenInputFileOrFail(std::string_view path, std::source_location where) {
-  if (!OpenInputFile(path)) ExitOnSystemError(false, where);
+  if (!OpenInputFile(path)) ExitOnSystemError(false, path, where);
 }
 
 void CloseInputFile() {
@@ -131,7 +131,7 @@ void SeekInput(uint64_t offset) {
     InputBuffer.Position = static_cast<uint32_t>(offset - InputBuffer.BlockStart);
     return;
   }
-  if (lseek(InputBuffer.File, static_cast<off_t>(offset), SEEK_SET) < 0) ExitOnSystemError(false);
+  if (lseek(InputBuffer.File, static_cast<off_t>(offset), SEEK_SET) < 0) ExitOnSystemError(false, InputBuffer.Name);
   InputBuffer.BlockStart = offset;
   InputBuffer.Fill = 0;
   InputBuffer.Position = 0;
@@ -141,6 +141,6 @@ uint64_t InputOffset() { return InputBuffer.BlockStart + InputBuffer.Position; }
 
 uint64_t InputFileSize() {
   struct stat status;
-  if (fstat(InputBuffer.File, &status) != 0) ExitOnSystemError(false);
+  if (fstat(InputBuffer.File, &status) != 0) ExitOnSystemError(false, InputBuffer.Name);
   return static_cast<uint64_t>(status.st_size);
 }

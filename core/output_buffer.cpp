@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/fatal_error.h"
 #include "platform/output_file.h"
@@ -17,6 +18,7 @@ struct OutputBufferState {
   uint8_t* Block = nullptr;  // kOutputBlockSize bytes
   uint32_t Held = 0;         // bytes waiting in Block
   int File = -1;             // the open output file
+  std::string Path;          // its name as the writer gave it, for messages
   uint64_t FileOffset = 0;   // file position at which the held bytes go
 };
 
@@ -40,8 +42,9 @@ void ReleaseOutputBuffer() {
 void OpenOutputFile(std::string_view path, std::source_location where) {
   if (OutputBuffer.Block == nullptr) StartOutputBuffer();
   int file = CreateOutputFile(path);
-  if (file < 0) ExitOnSystemError(true, where);
+  if (file < 0) ExitOnSystemError(true, path, where);
   OutputBuffer.File = file;
+  OutputBuffer.Path = path;
   OutputBuffer.Held = 0;
   OutputBuffer.FileOffset = 0;
 }
@@ -50,7 +53,7 @@ void CloseOutputFile() {
   FlushOutput();
   OutputBuffer.File = -1;
   OutputBuffer.FileOffset = 0;
-  if (!CommitOutputFile()) ExitOnSystemError(true);
+  if (!CommitOutputFile()) ExitOnSystemError(true, OutputBuffer.Path);
 }
 
 void OutputBlock(const void* data, size_t count) {
@@ -80,7 +83,7 @@ void FlushOutput() {
 
 void SeekOutput(uint64_t offset) {
   FlushOutput();
-  if (lseek(OutputBuffer.File, static_cast<off_t>(offset), SEEK_SET) < 0) ExitOnSystemError(true);
+  if (lseek(OutputBuffer.File, static_cast<off_t>(offset), SEEK_SET) < 0) ExitOnSystemError(true, OutputBuffer.Path);
   OutputBuffer.FileOffset = offset;
 }
 

@@ -31,7 +31,7 @@ uint32_t AnimationFrameCount(const FoundFile& file, FileKind kind) {
   if (file.Size <= kEmptyFileSize) FatalError(file.Name + " is empty.");
   std::array<uint8_t, kHeaderBytes> header{};
   std::FILE* stream = std::fopen(file.Path.c_str(), "rb");
-  if (stream == nullptr) ExitOnSystemError(false);
+  if (stream == nullptr) ExitOnSystemError(false, file.Path);
   size_t got = std::fread(header.data(), 1, header.size(), stream);
   std::fclose(stream);
   if (got != header.size()) FatalError(file.Name + " is empty.");

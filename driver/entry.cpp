@@ -13,6 +13,7 @@
 #include "core/job_settings.h"
 #include "driver/option_numbers.h"
 #include "platform/console.h"
+#include "platform/fault_location.h"
 #include "platform/process_end.h"
 #include "platform/scratch.h"
 
@@ -52,6 +53,17 @@ void PreScanArguments(const std::vector<std::string>& arguments) {
   }
 }
 
+// The usual ways of asking a command-line program about itself. Without this
+// they would be picture names: "--help" reads as "/-HELP.TGA".
+InfoRequest FindInfoRequest(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    const std::string upper = UpperCase(argument);
+    if (upper == "--HELP" || upper == "-H" || upper == "/?") return InfoRequest::Help;
+    if (upper == "--VERSION") return InfoRequest::Version;
+  }
+  return InfoRequest::None;
+}
+
 int QorMain(int argc, char** argv) {
   ConsoleStart();
   InstallSignalHandlers();
@@ -63,12 +75,21 @@ int QorMain(int argc, char** argv) {
   JobSettings.MaxColors = kDefaultMaxColors;
   JobSettings.Quiet = false;
   PreScanArguments(arguments);
+  const InfoRequest request = FindInfoRequest(arguments);
 
+  if (request == InfoRequest::Version) {
+    ConsoleWriteLine(BannerTitleLine());
+    EndProcess(0);
+  }
   if (!JobSettings.Quiet) ShowBanner();
-  if (arguments.empty()) {
+  if (arguments.empty() || request == InfoRequest::Help) {
     ShowHelp();
   } else {
-    if (!CreateScratchDirectory()) ExitOnSystemError(true);
+    if (!CreateScratchDirectory()) {
+      // Taken first: building the directory's name may touch errno.
+      const int code = RunTimeCodeForErrno(errno, true);
+      ExitHandler(code, ScratchParentDirectory());
+    }
     StatusTop = kFirstOutputRow;
     ConsoleSetWindow(1, kFirstOutputRow, kScreenColumns, kOutputWindowBottom);
     RunJob(arguments);

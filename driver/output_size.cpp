@@ -28,6 +28,8 @@ constexpr Resolution kResolutions[] = {
 
 constexpr int32_t kLargestSide = 32767;  // sizes are 16-bit signed
 
+bool SideFits(int64_t side) { return side >= 1 && side <= kLargestSide; }
+
 [[noreturn]] void IllegalResolution() {
   FatalError("Illegal resolution: \"/R" + JobSettings.ResolutionText + "\".");
 }
@@ -53,6 +55,9 @@ void SizeOfFirstPicture(int64_t& width, int64_t& height) {
   if (layer.ScaleWidth > 0) width = layer.ScaleWidth;
   if (layer.ScaleHeight > 0) height = layer.ScaleHeight;
   ClipSize(width, height, layer.AfterClipLeft, layer.AfterClipTop, layer.AfterClipWidth, layer.AfterClipHeight);
+  if (!SideFits(width) || !SideFits(height))
+    FatalError(FirstPictureSizeMessage(layer.Groups[0].Entries[0].FileName, LastPictureWidth, LastPictureHeight,
+                                       width, height));
 }
 
 void SizeFromText(const std::string& text, int64_t& width, int64_t& height) {
@@ -89,12 +94,29 @@ int64_t RoundRleHeight(int64_t height) {
 
 }  // namespace
 
+std::string FirstPictureSizeMessage(std::string_view name, int64_t pictureWidth, int64_t pictureHeight,
+                                    int64_t outputWidth, int64_t outputHeight) {
+  const std::string picture(name);
+  // The picture is to blame when the side that broke the limit was already
+  // wrong in the picture itself; otherwise the clips and scaling of layer 0 are.
+  const bool widthBroke = !SideFits(outputWidth);
+  const int64_t pictureSide = widthBroke ? pictureWidth : pictureHeight;
+  if (pictureSide < 1)
+    return picture + (widthBroke ? " has a width of " : " has a height of ") + std::to_string(pictureSide) + ".";
+  if (pictureSide > kLargestSide)
+    return picture + " is " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
+           " pixels; pictures can be at most " + std::to_string(kLargestSide) + " x " + std::to_string(kLargestSide) +
+           ".";
+  return "Clipped and scaled, " + picture + " is " + std::to_string(outputWidth) + " x " +
+         std::to_string(outputHeight) + " pixels; each side must be 1 to " + std::to_string(kLargestSide) + ".";
+}
+
 void SettleOutputSize() {
   int64_t width = 0;
   int64_t height = 0;
   if (JobSettings.ResolutionText == "0") SizeOfFirstPicture(width, height);
   else SizeFromText(JobSettings.ResolutionText, width, height);
-  if (width < 1 || width > kLargestSide || height < 1 || height > kLargestSide) IllegalResolution();
+  if (!SideFits(width) || !SideFits(height)) IllegalResolution();
 
   if (JobSettings.OutputFormat == OutputFormatCode::Rle) {
     width = RoundRleWidth(width);

@@ -1,6 +1,7 @@
 #include "input/reader_dispatch.h"
 
 #include <array>
+#include <cerrno>
 
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
@@ -48,8 +49,11 @@ PictureNames NamesOf(const InputEntry& entry) {
 }
 
 void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
-  // A file that cannot be opened counts as empty.
-  const uint64_t size = OpenInputFile(names.OpenName) ? InputFileSize() : 0;
+  // A missing file counts as empty; one that is there but cannot be opened
+  // (no permission) is reported with its reason and path.
+  uint64_t size = 0;
+  if (OpenInputFile(names.OpenName)) size = InputFileSize();
+  else if (errno != ENOENT && errno != ENOTDIR) ExitOnSystemError(false, names.OpenName);
   const uint64_t emptySize = entry.Kind == FileKind::Text ? kEmptyTextSize : kEmptyFileSize;
   if (size <= emptySize) {
     CloseInputFile();

@@ -19,9 +19,10 @@ struct PictureNames {
 // Ends the run for archive members, which cannot be read yet.
 PictureNames NamesOf(const InputEntry& entry);
 
-// Opens the picture file as the current input file of InputBuffer. A file
-// that cannot be opened, or too small to hold a picture of its kind, ends the
-// run with "<short name> is empty.".
+// Opens the picture file as the current input file of InputBuffer. A missing
+// file, or one too small to hold a picture of its kind, ends the run with
+// "<short name> is empty."; one that exists but cannot be opened ends it
+// through ExitHandler with its path.
 void OpenPictureFile(const InputEntry& entry, const PictureNames& names);
 
 // The full reader of the entry's kind, on the open input file.

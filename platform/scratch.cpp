@@ -81,15 +81,20 @@ void RecordScratchName(std::string_view name) {
 
 }  // namespace
 
+std::string ScratchParentDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string parent = (base != nullptr && base[0] != '\0') ? base : "/tmp";
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  return parent;
+}
+
 bool CreateScratchDirectory() {
   if (!gScratchDirectory.empty()) return true;
   if (!gHookRegistered) {
     AtProcessEnd(RemoveScratchFiles);
     gHookRegistered = true;
   }
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = (base != nullptr && base[0] != '\0') ? base : "/tmp";
-  while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
+  std::string pattern = ScratchParentDirectory();
   if (pattern.back() != '/') pattern += '/';
   pattern += "qor-XXXXXX";
   if (pattern.size() >= sizeof gDirectoryPath) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+// Where the directory is made: TMPDIR, else /tmp.
+std::string ScratchParentDirectory();
 // Makes the directory (once; again after RemoveScratchDirectory) and
 // registers its removal at process end. False with errno set on failure.
 bool CreateScratchDirectory();

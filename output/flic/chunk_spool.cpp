@@ -29,7 +29,7 @@ void SpillHeldBytes(ChunkSpool& spool) {
   if (spool.SpillFile < 0) {
     const std::string path = ScratchPath(kChunkSpillName);
     spool.SpillFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (spool.SpillFile < 0) ExitOnSystemError(true);
+    if (spool.SpillFile < 0) ExitOnSystemError(true, path);
   }
   WriteChecked(spool.SpillFile, spool.Block.data(), spool.Held);
   spool.Held = 0;
@@ -83,13 +83,14 @@ void DrainChunkSpool(ChunkSpool& spool, const std::function<void(const uint8_t*,
     if (spool.Held > 0) sink(spool.Block.data(), spool.Held);
   } else {
     // The memory block joins the rest on disk, then serves as the copy block.
+    const std::string path = ScratchPath(kChunkSpillName);
     WriteChecked(spool.SpillFile, spool.Block.data(), spool.Held);
-    if (::lseek(spool.SpillFile, 0, SEEK_SET) < 0) ExitOnSystemError(false);
+    if (::lseek(spool.SpillFile, 0, SEEK_SET) < 0) ExitOnSystemError(false, path);
     for (;;) {
       const ssize_t got = ::read(spool.SpillFile, spool.Block.data(), kChunkSpoolBlockSize);
       if (got < 0) {
         if (errno == EINTR) continue;
-        ExitOnSystemError(false);
+        ExitOnSystemError(false, path);
       }
       if (got == 0) break;
       sink(spool.Block.data(), static_cast<size_t>(got));

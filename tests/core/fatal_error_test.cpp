@@ -75,6 +75,18 @@ TEST(ExitHandlerTest, LineHasClassWordCodeLocationAndMessage) {
   for (const ExitLineCase& c : cases) EXPECT_EQ(ExitHandlerLine(c.Code, "12AB:00FF"), c.Line) << c.Code;
 }
 
+// The file a report concerns takes the place of the sentence's full stop.
+TEST(ExitHandlerTest, LineNamesTheFileItConcerns) {
+  const ExitLineCase cases[] = {
+      {2, "DOS error 2 at 12AB:00FF, File not found: out/ANIM.FLC"},
+      {5, "DOS error 5 at 12AB:00FF, File access denied: out/ANIM.FLC"},
+      {101, "I/O error 101 at 12AB:00FF, Disk write error: out/ANIM.FLC"},
+      {42, "DOS error 42 at 12AB:00FF, Unknown error: out/ANIM.FLC"},
+  };
+  for (const ExitLineCase& c : cases)
+    EXPECT_EQ(ExitHandlerLine(c.Code, "12AB:00FF", "out/ANIM.FLC"), c.Line) << c.Code;
+}
+
 TEST(ExitHandlerTest, ReportsToStderrWithCallSiteAndExitsOne) {
   EXPECT_EXIT(
       {
@@ -90,17 +102,18 @@ TEST(ExitHandlerTest, SystemErrorsMapToTheirCodes) {
       {
         ConsoleStartLog(stdout, stderr);
         errno = ENOENT;
-        ExitOnSystemError(false);
+        ExitOnSystemError(false, "FRAME1.TGA");
       },
-      testing::ExitedWithCode(1), testing::ContainsRegex("^DOS error 2 at [0-9A-F]{4}:[0-9A-F]{4}, File not found\\.\n$"));
+      testing::ExitedWithCode(1),
+      testing::ContainsRegex("^DOS error 2 at [0-9A-F]{4}:[0-9A-F]{4}, File not found: FRAME1\\.TGA\n$"));
   EXPECT_EXIT(
       {
         ConsoleStartLog(stdout, stderr);
         errno = EIO;
-        ExitOnSystemError(true);
+        ExitOnSystemError(true, "out/ANIM.FLC");
       },
       testing::ExitedWithCode(1),
-      testing::ContainsRegex("^I/O error 101 at [0-9A-F]{4}:[0-9A-F]{4}, Disk write error\\.\n$"));
+      testing::ContainsRegex("^I/O error 101 at [0-9A-F]{4}:[0-9A-F]{4}, Disk write error: out/ANIM\\.FLC\n$"));
 }
 
 TEST(EndRunWithMessageTest, WritesTheTextAloneAndExitsOne) {

@@ -126,7 +126,8 @@ TEST_F(InputBufferTest, MissingFileIsReportedByExitHandler) {
         ConsoleStartLog(stdout, stderr);
         OpenInputFileOrFail(path);
       },
-      testing::ExitedWithCode(1), testing::ContainsRegex("^DOS error 2 at [0-9A-F]{4}:[0-9A-F]{4}, File not found\\.\n$"));
+      testing::ExitedWithCode(1),
+      testing::ContainsRegex("^DOS error 2 at [0-9A-F]{4}:[0-9A-F]{4}, File not found: /.*/nothing\\.tga\n$"));
 }
 
 }  // namespace

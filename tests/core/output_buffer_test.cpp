@@ -128,7 +128,7 @@ TEST(OutputBufferOpenTest, AnOutputThatCannotBeCreatedIsReportedByExitHandler) {
         OpenOutputFile(path);
       },
       testing::ExitedWithCode(1),
-      testing::ContainsRegex("^DOS error 2 at [0-9A-F]{4}:[0-9A-F]{4}, File not found\\.\n$"));
+      testing::ContainsRegex("^DOS error 2 at [0-9A-F]{4}:[0-9A-F]{4}, File not found: /.*/missing/OUT\\.FLC\n$"));
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ std::string TargaBytes(uint16_t width, uint16_t height) {
   return bytes;
 }
 
+std::string TargaHeaderBytes(uint16_t width, uint16_t height) {
+  std::string bytes = TargaBytes(0, 0);
+  PutWord(bytes, 12, width);
+  PutWord(bytes, 14, height);
+  bytes.resize(200, '\0');
+  return bytes;
+}
+
 std::string FlicBytes(uint16_t frames) {
   std::string bytes(256, '\0');
   PutDword(bytes, 0, 256);

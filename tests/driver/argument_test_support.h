@@ -15,6 +15,9 @@
 
 // An uncompressed 24-bit Targa of the given size (blue pixels).
 std::string TargaBytes(uint16_t width, uint16_t height);
+// A Targa header that claims width x height, padded past the size of an
+// empty file, without pixels: enough for the output size.
+std::string TargaHeaderBytes(uint16_t width, uint16_t height);
 // A flic whose header claims `frames` frames (only the header is real).
 std::string FlicBytes(uint16_t frames);
 // An ANI file whose 26-byte header claims `frames` frames of width x height.

@@ -150,6 +150,37 @@ TEST(QorEntryTest, NoArgumentsShowsBannerAndTheSevenHelpPages) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+struct InfoCase {
+  std::vector<std::string> Arguments;
+  std::string Out;
+};
+
+// Asking for help or the version looks for no picture and writes no file.
+TEST(QorEntryTest, HelpAndVersionRequestsAnswerAndEnd) {
+  const std::string version = BannerTitleLine() + "\n";
+  const InfoCase cases[] = {
+      {{"--help"}, kBanner + kHelpPages},
+      {{"-h"}, kBanner + kHelpPages},
+      {{"/?"}, kBanner + kHelpPages},
+      {{"PIC.TGA", "--HELP"}, kBanner + kHelpPages},
+      {{"/Q", "-H"}, kHelpPages},
+      {{"--version"}, version},
+      {{"/Q", "--version", "--help"}, version},
+      {{"PIC.TGA", "--help", "--version"}, kBanner + kHelpPages},
+  };
+  for (const InfoCase& c : cases) {
+    std::string trace;
+    for (const std::string& argument : c.Arguments) trace += argument + " ";
+    SCOPED_TRACE(trace);
+    TempDir dir;
+    ProgramResult result = RunProgram(QOR_BINARY, c.Arguments, dir.Path());
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  }
+}
+
 TEST(QorEntryTest, BannerLineEndsTheReleaseInColumn78) {
   std::string line = BannerTitleLine();
   EXPECT_EQ(line.size(), 78u);

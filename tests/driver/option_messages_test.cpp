@@ -114,6 +114,10 @@ TEST_F(OptionMessagesTest, DepthRulesNameTheFormatAndTheBits) {
 
 TEST_F(OptionMessagesTest, ResolutionsAndTheFirstPicture) {
   WriteFile("small.tga", std::string(128, '\0'));
+  WriteFile("huge.tga", TargaHeaderBytes(60000, 60000));
+  WriteFile("wide.tga", TargaHeaderBytes(32768, 6));
+  WriteFile("thin.tga", TargaHeaderBytes(0, 6));
+  WriteFile("flat.tga", TargaHeaderBytes(8, 0));
   ExpectMessages({
       {{"a.tga", "/R9"}, "Illegal resolution: \"/R9\"."},
       {{"a.tga", "/R11"}, "Illegal resolution: \"/R11\"."},
@@ -121,7 +125,14 @@ TEST_F(OptionMessagesTest, ResolutionsAndTheFirstPicture) {
       {{"a.tga", "/R640,X"}, "Illegal resolution: \"/R640,X\"."},
       {{"a.tga", "/R0,5"}, "Illegal resolution: \"/R0,5\"."},
       {{"a.tga", "/R32768,5"}, "Illegal resolution: \"/R32768,5\"."},
-      {{"a.tga", "/CL0,0,0"}, "Illegal resolution: \"/R0\"."},
+      // A size from the first picture names the picture and the limit.
+      {{"huge.tga"}, "huge.tga is 60000 x 60000 pixels; pictures can be at most 32767 x 32767."},
+      {{"wide.tga"}, "wide.tga is 32768 x 6 pixels; pictures can be at most 32767 x 32767."},
+      {{"thin.tga"}, "thin.tga has a width of 0."},
+      {{"flat.tga"}, "flat.tga has a height of 0."},
+      {{"a.tga", "/CL0,0,0"}, "Clipped and scaled, a.tga is 0 x 6 pixels; each side must be 1 to 32767."},
+      {{"a.tga", "/CL10,0"}, "Clipped and scaled, a.tga is -2 x 6 pixels; each side must be 1 to 32767."},
+      {{"flat.tga", "/CL0,0,0,5"}, "Clipped and scaled, flat.tga is 0 x 5 pixels; each side must be 1 to 32767."},
       {{"small.tga"}, "small.tga is empty."},
       // Group 0 keeps no picture while group 1 makes the frames.
       {{"/K3", "a.tga", "/CH", "/K1", "b*.tga"}, "No input files to process"},

@@ -73,6 +73,19 @@ ProgramResult RunProgram(const std::string& binary, const std::vector<std::strin
   return result;
 }
 
+std::optional<ProgramResult> RunProgramWithPermissions(const std::string& binary,
+                                                       const std::vector<std::string>& arguments,
+                                                       const std::filesystem::path& workingDirectory) {
+  if (geteuid() != 0) return RunProgram(binary, arguments, workingDirectory);
+  static const std::string kSetpriv = "/usr/bin/setpriv";
+  static const std::string kDropOverrides = "--bounding-set=-dac_override,-dac_read_search";
+  if (!std::filesystem::exists(kSetpriv)) return std::nullopt;
+  if (RunProgram(kSetpriv, {kDropOverrides, "/bin/true"}).ExitCode != 0) return std::nullopt;
+  std::vector<std::string> wrapped = {kDropOverrides, binary};
+  wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+  return RunProgram(kSetpriv, wrapped, workingDirectory);
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qor-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -106,6 +119,11 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+std::string MaskFaultLocation(const std::string& transcript) {
+  static const std::regex location(" at [0-9A-F]{4}:[0-9A-F]{4}");
+  return std::regex_replace(transcript, location, " at SSSS:OOOO");
 }
 
 std::string MaskElapsed(const std::string& transcript) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
                          const std::filesystem::path& workingDirectory = std::filesystem::current_path(),
                          const std::vector<std::string>& extraEnvironment = {});
+
+// RunProgram with file permissions in force. Root opens any file, so as root
+// the program runs under setpriv without the two capabilities that bypass
+// permission checks. Nothing when that cannot be done (the caller skips).
+std::optional<ProgramResult> RunProgramWithPermissions(const std::string& binary,
+                                                       const std::vector<std::string>& arguments,
+                                                       const std::filesystem::path& workingDirectory);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDir {
@@ -36,3 +44,6 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 std::vector<std::string> Lines(const std::string& text);
 // Replaces every elapsed-time figure ("N seconds.", "N minutes, ") by "#".
 std::string MaskElapsed(const std::string& transcript);
+// Replaces the code address of every run-time error report (" at 26DF:002A")
+// by " at SSSS:OOOO".
+std::string MaskFaultLocation(const std::string& transcript);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <regex>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_program.h"
@@ -11,8 +11,6 @@
 namespace {
 
 const std::string kFlicData = std::string(TEST_DATA_DIR) + "/flic/";
-// The run-time error report: the error number and a code address.
-const std::string kReportPattern = "Runtime error %d at [0-9A-F]{4}:[0-9A-F]{4}\\.\n";
 
 void PutWord(std::string& bytes, size_t at, uint16_t value) {
   bytes[at] = static_cast<char>(value & 0xFF);
@@ -126,7 +124,7 @@ TEST(AnimstatTest, ReadsOnlyTheHeaderAndKeepsTheTypedName) {
   EXPECT_EQ(Lines(result.Out).at(0), "ANIM.FLC:");
 }
 
-TEST(AnimstatTest, WrongParameterCountIsSilent) {
+TEST(AnimstatTest, WrongParameterCountShowsTheSyntax) {
   TempDir dir;
   WriteFileBytes(dir / "a.flc", Header(0xAF12, 1, 1, 1, 8, 0));
   const std::vector<std::vector<std::string>> calls = {{}, {"a.flc", "a.flc"}, {"a.flc", "b", "c"}};
@@ -135,26 +133,27 @@ TEST(AnimstatTest, WrongParameterCountIsSilent) {
     ProgramResult result = RunProgram(ANIMSTAT_BINARY, arguments, dir.Path());
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Err, "Syntax: animstat <filename>\n");
   }
 }
 
-TEST(AnimstatTest, MissingOrShortFileEndsWithRunTimeErrorReport) {
+// The run-time error report: the error number, a code address and the file
+// as typed.
+TEST(AnimstatTest, UnreadableFileEndsWithRunTimeErrorReport) {
   TempDir dir;
   WriteFileBytes(dir / "short.flc", Header(0xAF12, 1, 1, 1, 8, 0).substr(0, 127));
-  struct Case {
-    const char* Name;
-    int Code;
+  std::filesystem::create_directories(dir / "frames.flc");
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.flc", "Runtime error 2 at SSSS:OOOO, missing.flc\n"},
+      {"SHORT.FLC", "Runtime error 100 at SSSS:OOOO, SHORT.FLC\n"},
+      {"frames.flc", "Runtime error 5 at SSSS:OOOO, frames.flc\n"},  // a directory opens but does not read
   };
-  const Case cases[] = {{"missing.flc", 2}, {"short.flc", 100}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    ProgramResult result = RunProgram(ANIMSTAT_BINARY, {c.Name}, dir.Path());
+  for (const auto& [name, report] : cases) {
+    SCOPED_TRACE(name);
+    ProgramResult result = RunProgram(ANIMSTAT_BINARY, {name}, dir.Path());
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Out, "");
-    char pattern[80];
-    std::snprintf(pattern, sizeof pattern, kReportPattern.c_str(), c.Code);
-    EXPECT_TRUE(std::regex_match(result.Err, std::regex(pattern))) << result.Err;
+    EXPECT_EQ(MaskFaultLocation(result.Err), report);
   }
 }
 

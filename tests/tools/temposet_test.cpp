@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ TEST(TemposetTest, SpeedParameter) {
   };
   const Case cases[] = {
       {{"a.flc", "/s10"}, 10},        {{"a.flc", "/S-1"}, 0xFFFF},   {{"a.flc", "/Sfast"}, 0},
-      {{"a.flc", "/S12x"}, 0},        {{"a.flc", "/S+7"}, 7},        {{"a.flc"}, 0},
+      {{"a.flc", "/S12x"}, 0},        {{"a.flc", "/S+7"}, 7},
       {{"/S3", "a.flc", "/S4"}, 4},   {{"/S9", "a.flc", "/S"}, 9},   {{"/S32767", "a.flc"}, 32767},
   };
   for (const Case& c : cases) {
@@ -90,6 +91,22 @@ TEST(TemposetTest, SpeedParameter) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, kBanner + "Setting a.flc to speed " + std::to_string(c.Stored) + "\n");
     ExpectOnlySpeedChanged(before, ReadFileBytes(dir / "a.flc"), c.Stored);
+  }
+}
+
+// Without a speed every file would get 0 and lose its own: nothing changes.
+TEST(TemposetTest, NoSpeedChangesNothing) {
+  const std::vector<std::vector<std::string>> calls = {{"a.flc"}, {"a.flc", "/S"}, {"/s", "a.flc"}};
+  for (const auto& arguments : calls) {
+    SCOPED_TRACE(arguments.back());
+    TempDir dir;
+    CopyFixture("flc_64x48.flc", dir / "a.flc");
+    const std::string before = ReadFileBytes(dir / "a.flc");
+    ProgramResult result = RunProgram(TEMPOSET_BINARY, arguments, dir.Path());
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Out, kBanner + "Syntax: TEMPOSET <filename[s]> /S<speed>\n");
+    EXPECT_EQ(result.Err, "ERROR: No speed given.\n");
+    EXPECT_EQ(ReadFileBytes(dir / "a.flc"), before);
   }
 }
 
@@ -157,6 +174,34 @@ TEST(TemposetTest, RefusedPatterns) {
     EXPECT_EQ(result.Out, kBanner + (c.Changed ? "Setting a.flc to speed 5\n" : ""));
     EXPECT_EQ(SpeedWord(ReadFileBytes(dir / "a.flc")), c.Changed ? 5 : SpeedWord(before));
     EXPECT_EQ(ReadFileBytes(dir / "a.tga"), before);
+  }
+}
+
+// A file that cannot be read or written ends the run with the run-time error
+// report, which names the file as the "Setting" line does.
+TEST(TemposetTest, RunTimeErrorReportNamesTheFile) {
+  struct Case {
+    std::filesystem::perms Mode;
+    std::string Out;  // after the banner
+  };
+  const Case cases[] = {
+      {std::filesystem::perms::none, ""},                                   // cannot be read
+      {std::filesystem::perms::owner_read, "Setting sub/a.flc to speed 5\n"},  // cannot be written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Out);
+    TempDir dir;
+    std::filesystem::create_directories(dir / "sub");
+    CopyFixture("flc_64x48.flc", dir / "sub" / "a.flc");
+    const std::string before = ReadFileBytes(dir / "sub" / "a.flc");
+    std::filesystem::permissions(dir / "sub" / "a.flc", c.Mode);
+    std::optional<ProgramResult> result = RunProgramWithPermissions(TEMPOSET_BINARY, {"sub/a", "/S5"}, dir.Path());
+    if (!result) GTEST_SKIP() << "cannot run without root's file access";
+    EXPECT_EQ(result->ExitCode, 1);
+    EXPECT_EQ(result->Out, kBanner + c.Out);
+    EXPECT_EQ(MaskFaultLocation(result->Err), "Runtime error 5 at SSSS:OOOO, sub/a.flc\n");
+    std::filesystem::permissions(dir / "sub" / "a.flc", std::filesystem::perms::owner_read);
+    EXPECT_EQ(ReadFileBytes(dir / "sub" / "a.flc"), before);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 #include "output/flic/flic_format.h"
 #include "platform/fault_location.h"
@@ -17,10 +18,14 @@ namespace {
 
 constexpr int kExitFailure = 1;
 
-// The old run-time fault report: the error number and the failing call site.
-int ReportRunTimeError(int code, std::source_location where = std::source_location::current()) {
+constexpr std::string_view kSyntax = "Syntax: animstat <filename>\n";
+
+// The old run-time fault report: the error number, the failing call site and
+// the file it concerns.
+int ReportRunTimeError(int code, const std::string& path,
+                       std::source_location where = std::source_location::current()) {
   std::fflush(stdout);
-  std::string line = "Runtime error " + std::to_string(code) + " at " + FaultLocation(where) + ".\n";
+  std::string line = "Runtime error " + std::to_string(code) + " at " + FaultLocation(where) + ", " + path + "\n";
   std::fputs(line.c_str(), stderr);
   return kExitFailure;
 }
@@ -73,7 +78,10 @@ ssize_t ReadFully(int file, uint8_t* destination, size_t count) {
 }  // namespace
 
 int AnimstatMain(int argc, char** argv) {
-  if (argc != 2) return kExitFailure;
+  if (argc != 2) {
+    std::fwrite(kSyntax.data(), 1, kSyntax.size(), stderr);
+    return kExitFailure;
+  }
   const std::string typed = argv[1];
 
   // The name is found as typed first, then case-insensitively; when neither
@@ -81,16 +89,16 @@ int AnimstatMain(int argc, char** argv) {
   std::optional<std::string> resolved = ResolvePath(typed);
   const std::string path = resolved ? *resolved : NormaliseSeparators(typed);
   int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return ReportRunTimeError(RunTimeCodeForErrno(errno, false));
+  if (file < 0) return ReportRunTimeError(RunTimeCodeForErrno(errno, false), typed);
 
   FlicHeaderBytes bytes{};
   ssize_t got = ReadFully(file, bytes.data(), bytes.size());
   int readError = errno;
   close(file);
-  if (got < 0) return ReportRunTimeError(RunTimeCodeForErrno(readError, false));
+  if (got < 0) return ReportRunTimeError(RunTimeCodeForErrno(readError, false), typed);
   // A file shorter than the header is a disk read error, as a short block
   // read always was.
-  if (static_cast<size_t>(got) < kFlicHeaderSize) return ReportRunTimeError(RunTimeCodeForErrno(EIO, false));
+  if (static_cast<size_t>(got) < kFlicHeaderSize) return ReportRunTimeError(RunTimeCodeForErrno(EIO, false), typed);
 
   FlicHeader header = LoadFlicHeader(bytes);
   std::string report = typed + ":\n";

@@ -43,9 +43,11 @@ void WriteError(std::string_view text) {
   std::fputc('\n', stderr);
 }
 
-// The old run-time fault report: the error number and the failing call site.
-void ReportRunTimeError(int code, std::source_location where = std::source_location::current()) {
-  WriteError("Runtime error " + std::to_string(code) + " at " + FaultLocation(where) + ".");
+// The old run-time fault report: the error number, the failing call site and
+// the file it concerns.
+void ReportRunTimeError(int code, std::string_view path,
+                        std::source_location where = std::source_location::current()) {
+  WriteError("Runtime error " + std::to_string(code) + " at " + FaultLocation(where) + ", " + std::string(path));
 }
 
 std::string UpperCase(std::string_view text) {
@@ -103,10 +105,11 @@ bool AddFilePattern(std::string_view typed, std::vector<WorkFile>& work) {
 
 // Reads up to a header's worth of bytes from the start of a file. The count
 // read, or nullopt after a run-time error report.
-std::optional<size_t> ReadHeader(const std::string& path, FlicHeaderBytes& bytes) {
+std::optional<size_t> ReadHeader(const WorkFile& file, FlicHeaderBytes& bytes) {
+  const std::string& path = file.Path;
   int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (handle < 0) {
-    ReportRunTimeError(RunTimeCodeForErrno(errno, false));
+    ReportRunTimeError(RunTimeCodeForErrno(errno, false), file.Display);
     return std::nullopt;
   }
   size_t got = 0;
@@ -116,7 +119,7 @@ std::optional<size_t> ReadHeader(const std::string& path, FlicHeaderBytes& bytes
     if (n < 0) {
       int error = errno;
       close(handle);
-      ReportRunTimeError(RunTimeCodeForErrno(error, false));
+      ReportRunTimeError(RunTimeCodeForErrno(error, false), file.Display);
       return std::nullopt;
     }
     if (n == 0) break;
@@ -127,10 +130,11 @@ std::optional<size_t> ReadHeader(const std::string& path, FlicHeaderBytes& bytes
 }
 
 // Writes the header back in place. False after a run-time error report.
-bool WriteHeader(const std::string& path, const FlicHeaderBytes& bytes) {
+bool WriteHeader(const WorkFile& file, const FlicHeaderBytes& bytes) {
+  const std::string& path = file.Path;
   int handle = open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (handle < 0) {
-    ReportRunTimeError(RunTimeCodeForErrno(errno, true));
+    ReportRunTimeError(RunTimeCodeForErrno(errno, true), file.Display);
     return false;
   }
   size_t put = 0;
@@ -140,13 +144,13 @@ bool WriteHeader(const std::string& path, const FlicHeaderBytes& bytes) {
     if (n <= 0) {
       int error = n < 0 ? errno : EIO;
       close(handle);
-      ReportRunTimeError(RunTimeCodeForErrno(error, true));
+      ReportRunTimeError(RunTimeCodeForErrno(error, true), file.Display);
       return false;
     }
     put += static_cast<size_t>(n);
   }
   if (close(handle) != 0) {
-    ReportRunTimeError(RunTimeCodeForErrno(errno, true));
+    ReportRunTimeError(RunTimeCodeForErrno(errno, true), file.Display);
     return false;
   }
   return true;
@@ -162,11 +166,11 @@ SetResult SetSpeed(const WorkFile& file, uint16_t speed) {
   // Taken before the header is read, which may move the access time.
   std::optional<FileTimes> times = GetFileTimes(file.Path);
   if (!times) {
-    ReportRunTimeError(RunTimeCodeForErrno(ENOENT, false));
+    ReportRunTimeError(RunTimeCodeForErrno(ENOENT, false), file.Display);
     return SetResult::Failed;
   }
   FlicHeaderBytes bytes{};
-  std::optional<size_t> got = ReadHeader(file.Path, bytes);
+  std::optional<size_t> got = ReadHeader(file, bytes);
   if (!got) return SetResult::Failed;
   FlicHeader header = LoadFlicHeader(bytes);
   if (*got < kFlicHeaderSize || !IsFlicType(header.Type)) return SetResult::NotFlic;
@@ -174,9 +178,9 @@ SetResult SetSpeed(const WorkFile& file, uint16_t speed) {
   WriteOut("Setting " + file.Display + " to speed " + std::to_string(speed) + "\n");
   SetFlicSpeedWord(header, speed);
   StoreFlicHeader(header, bytes);
-  if (!WriteHeader(file.Path, bytes)) return SetResult::Failed;
+  if (!WriteHeader(file, bytes)) return SetResult::Failed;
   if (!SetFileTimes(file.Path, *times)) {
-    ReportRunTimeError(RunTimeCodeForErrno(errno, true));
+    ReportRunTimeError(RunTimeCodeForErrno(errno, true), file.Display);
     return SetResult::Failed;
   }
   return SetResult::Changed;
@@ -193,6 +197,7 @@ int TemposetMain(int argc, char** argv) {
   }
 
   int16_t speed = 0;
+  bool speedGiven = false;
   bool reportedError = false;
   std::vector<WorkFile> work;
   for (int i = 1; i < argc; ++i) {
@@ -201,7 +206,10 @@ int TemposetMain(int argc, char** argv) {
     const bool option = parameter.starts_with("/") && parameter.find('/', 1) == std::string_view::npos;
     if (option && UpperCase(parameter.substr(0, 2)) == "/S") {
       // A bare "/S" keeps the speed given before it.
-      if (parameter.size() > 2) speed = ParseSpeed(parameter.substr(2));
+      if (parameter.size() > 2) {
+        speed = ParseSpeed(parameter.substr(2));
+        speedGiven = true;
+      }
     } else if (option) {
       // Nothing has been written yet: the work list is processed only after
       // every parameter has been read.
@@ -210,6 +218,13 @@ int TemposetMain(int argc, char** argv) {
     } else if (!AddFilePattern(parameter, work)) {
       reportedError = true;
     }
+  }
+
+  // Without a speed every file would get 0 and lose the one it has.
+  if (!speedGiven) {
+    WriteOut(kSyntax);
+    WriteError("ERROR: No speed given.");
+    return kExitFailure;
   }
 
   const uint16_t storedSpeed = static_cast<uint16_t>(speed);
