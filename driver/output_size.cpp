@@ -56,7 +56,7 @@ void SizeOfFirstPicture(int64_t& width, int64_t& height) {
   if (layer.ScaleHeight > 0) height = layer.ScaleHeight;
   ClipSize(width, height, layer.AfterClipLeft, layer.AfterClipTop, layer.AfterClipWidth, layer.AfterClipHeight);
   if (!SideFits(width) || !SideFits(height))
-    FatalError(FirstPictureSizeMessage(layer.Groups[0].Entries[0].FileName, LastPictureWidth, LastPictureHeight,
+    FatalError(FirstPictureSizeMessage(layer.Groups[0].Entries[0].FileName, first.Width, first.Height,
                                        width, height));
 }
 
