@@ -63,6 +63,9 @@ int QorMain(int argc, char** argv) {
   JobSettings.MaxColors = kDefaultMaxColors;
   JobSettings.Quiet = false;
   PreScanArguments(arguments);
+  // A quiet run leaves the screen as it found it: what little it writes (an
+  // error, a "Saving" line) goes out as plain lines where the cursor stands.
+  if (JobSettings.Quiet) ConsoleUsePlainLines();
 
   if (!JobSettings.Quiet) ShowBanner();
   if (arguments.empty()) {
