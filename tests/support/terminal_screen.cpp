@@ -51,12 +51,19 @@ void ControlSequence(TerminalScreen& screen, std::string_view parameters, char f
       screen.Row = std::min(OrDefault(numbers, 0, 1), kRows);
       screen.Column = std::min(OrDefault(numbers, 1, 1), kColumns);
       break;
-    case 'r':  // a new scroll region sends the cursor home
-      screen.Top = OrDefault(numbers, 0, 1);
-      screen.Bottom = std::min(OrDefault(numbers, 1, kRows), kRows);
+    case 'r': {  // a new scroll region sends the cursor home; a terminal ignores a bad one
+      int top = OrDefault(numbers, 0, 1);
+      int bottom = std::min(OrDefault(numbers, 1, kRows), kRows);
+      if (top >= bottom) {
+        screen.Unknown += "ESC[" + std::string(parameters) + "r ";
+        break;
+      }
+      screen.Top = top;
+      screen.Bottom = bottom;
       screen.Row = 1;
       screen.Column = 1;
       break;
+    }
     case 'K':
       if (numbers[0] == 2) screen.Rows[screen.Row - 1] = std::string(kColumns, ' ');
       else screen.Unknown += "ESC[" + std::string(parameters) + "K ";
