@@ -2,10 +2,13 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+# What the demo and the install need: the test binary takes far longer to build.
+PROGRAMS = qor temposet animstat
 
-.PHONY: all deps build test demo asan-test bench clean
+.PHONY: all deps build programs test demo install asan-test bench clean
 
-all: build
+all: programs
 
 deps:
 	@scripts/install-deps.sh
@@ -16,11 +19,17 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+programs: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+demo: programs
 	@scripts/demo.sh $(BUILD)
+
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON

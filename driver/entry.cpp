@@ -76,6 +76,9 @@ int QorMain(int argc, char** argv) {
   JobSettings.Quiet = false;
   PreScanArguments(arguments);
   const InfoRequest request = FindInfoRequest(arguments);
+  // A quiet run leaves the screen as it found it: what little it writes (an
+  // error, a "Saving" line) goes out as plain lines where the cursor stands.
+  if (JobSettings.Quiet) ConsoleUsePlainLines();
 
   if (request == InfoRequest::Version) {
     ConsoleWriteLine(BannerTitleLine());

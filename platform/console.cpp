@@ -94,14 +94,21 @@ void ConsoleStartLog(std::FILE* out, std::FILE* err) {
   ErrorStream = err;
 }
 
+// The terminal stays started for its keys; its end hook has nothing to undo
+// on the screen, since no region was ever set.
+void ConsoleUsePlainLines() {
+  if (Mode != ConsoleMode::Terminal) return;
+  TerminalFlush();
+  Mode = ConsoleMode::Log;
+  LogStart(stdout, STDOUT_FILENO);
+}
+
 // Leaves the console as it is before any start: the log back end on stdout.
+// The terminal may run under either back end (see ConsoleUsePlainLines).
 void ConsoleStop() {
-  if (Mode == ConsoleMode::Terminal) {
-    TerminalStop();
-  } else {
-    LogCommitLine();
-    LogFlush();
-  }
+  LogCommitLine();
+  LogFlush();
+  TerminalStop();
   Mode = ConsoleMode::Log;
   LogStart(stdout, -1);
   ErrorStream = nullptr;
@@ -167,9 +174,9 @@ void ConsoleClearScreen() {
   else LogCommitLine();
 }
 
-bool ConsoleKeyPressed() { return Mode == ConsoleMode::Terminal && TerminalKeyPressed(); }
+bool ConsoleKeyPressed() { return TerminalKeyPressed(); }
 
-int ConsoleReadKey() { return Mode == ConsoleMode::Terminal ? TerminalReadKey() : 0; }
+int ConsoleReadKey() { return TerminalReadKey(); }
 
 void ConsoleWriteError(std::string_view text) {
   CommitPendingLine();

@@ -3,10 +3,10 @@
 // Two back ends, chosen by ConsoleStart:
 //  - terminal (stdout is a terminal): ANSI cursor addressing, a scroll region
 //    for the window, keys read from stdin without echo or line buffering;
-//  - log (anything else): no escape codes at all. The console keeps the
-//    current line and writes it once, when the line ends or the cursor leaves
-//    its row, with its final content. Clearing writes nothing and no key is
-//    ever pending.
+//  - log (anything else, or a terminal after ConsoleUsePlainLines): no escape
+//    codes at all. The console keeps the current line and writes it once,
+//    when the line ends or the cursor leaves its row, with its final content.
+//    Clearing writes nothing. Keys come only from a terminal that was started.
 // Coordinates are 1-based screen columns and rows. The terminal back end wraps
 // at column 80; the log back end keeps a line whole, so its column can pass 80.
 // Control characters in text are shown as "?" (a line end ends the line).
@@ -26,6 +26,11 @@ inline constexpr int kEscapeKey = 27;
 void ConsoleStart();
 // Log back end writing to the given streams (tests).
 void ConsoleStartLog(std::FILE* out, std::FILE* err);
+// Keeps reading keys from the terminal but writes plain lines, as the log
+// back end does: no cursor addressing, clearing or scroll region, so the
+// screen stays as it was found (a quiet run). Nothing changes on the log back
+// end.
+void ConsoleUsePlainLines();
 // Commits the pending line and gives the terminal its settings back; the
 // console is then the log back end on stdout, as before any start.
 void ConsoleStop();

@@ -27,6 +27,9 @@ constexpr int kKeySequenceReads = 8;
 
 volatile sig_atomic_t Active = 0;
 volatile sig_atomic_t SettingsSaved = 0;
+// A scroll region other than the whole screen may be in force: the end puts
+// the whole screen back. A run that never set one sends nothing at its end.
+volatile sig_atomic_t RegionSet = 0;
 termios SavedSettings{};
 bool KeysFromTerminal = false;
 
@@ -63,6 +66,7 @@ void DiscardKeySequence() {
 
 void TerminalStart() {
   Active = 1;
+  RegionSet = 0;
   KeysFromTerminal = false;
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &SavedSettings) != 0) return;
   SettingsSaved = 1;
@@ -84,6 +88,8 @@ void TerminalRestoreAtEnd() {
   Active = 0;
   if (SettingsSaved) tcsetattr(STDIN_FILENO, TCSANOW, &SavedSettings);
   SettingsSaved = 0;
+  if (!RegionSet) return;
+  RegionSet = 0;
   ssize_t ignored = write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
   (void)ignored;
 }
@@ -113,14 +119,18 @@ void TerminalLineEnd() {
 void TerminalMoveCursor() { Send(TrackedCursorAddress()); }
 
 void TerminalSetWindow() {
+  bool wholeScreen = ConsoleCursor.Top == 1 && ConsoleCursor.Bottom == kScreenRows;
+  // Marked before the bytes go out: a signal in between still resets.
+  RegionSet = 1;
   std::string out;
-  if (ConsoleCursor.Top == 1 && ConsoleCursor.Bottom == kScreenRows) {
+  if (wholeScreen) {
     out = kWholeScreenRegion;  // also right on a terminal with fewer rows
   } else {
     out = "\x1b[" + std::to_string(ConsoleCursor.Top) + ";" + std::to_string(ConsoleCursor.Bottom) + "r";
   }
   out += TrackedCursorAddress();
   Send(out);
+  if (wholeScreen) RegionSet = 0;
 }
 
 void TerminalClearWindow() {
@@ -140,6 +150,7 @@ void TerminalClearScreen() {
   out += kEraseScreen;
   out += TrackedCursorAddress();
   Send(out);
+  RegionSet = 0;
 }
 
 bool TerminalKeyPressed() { return KeysFromTerminal && InputWithin(0); }

@@ -1,6 +1,7 @@
 // The terminal back end under a pseudo-terminal: the help screen waits for a
-// key, a percentage is rewritten in place, and the terminal gets its
-// settings back however the run ends.
+// key, a percentage is rewritten in place, every run leaves the cursor on a
+// fresh line below its output (a quiet one without touching the screen), and
+// the terminal gets its settings back however the run ends.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,14 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/console_messages.h"
 #include "core/job_settings.h"
 #include "platform/console.h"
 #include "platform/process_end.h"
+#include "support/run_program.h"
+#include "support/terminal_screen.h"
 
 namespace {
 
@@ -127,6 +132,23 @@ size_t Count(const std::string& text, std::string_view part) {
   return count;
 }
 
+// qor run under the pseudo-terminal in the given directory.
+void ExecQor(const std::filesystem::path& directory, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(QOR_BINARY)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  if (chdir(directory.c_str()) != 0) _exit(121);
+  execv(QOR_BINARY, argv.data());
+  _exit(127);
+}
+
+// A directory with a good picture (one of the sample frames, whose flic
+// frames compress, so that no warning shows) and an empty one.
+void WritePictures(const TempDir& dir) {
+  std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "samples" / "frames" / "f001.tga", dir / "PIC.TGA");
+  WriteFileBytes(dir / "EMPTY.TGA", "");
+}
+
 // The line settings as the terminal has them now.
 tcflag_t LineSettings(const std::string& slaveName) {
   int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
@@ -157,7 +179,87 @@ TEST(PseudoTerminalTest, HelpScreenWaitsForAKeyAfterEachPage) {
   EXPECT_EQ(qor.Finish(), 0);
   EXPECT_EQ(Count(qor.Output(), kPrompt), 6u);
   EXPECT_NE(qor.Output().find("See \"QOR.DOC\" for examples."), std::string::npos);
-  EXPECT_NE(qor.Output().find(kResetSequence), std::string::npos);
+}
+
+// The banner clears the screen and the run scrolls in a region under it; at
+// the end the region is gone and the shell's prompt comes on the row after
+// the last line, whether the run finished or stopped on an error mid-frame.
+TEST(PseudoTerminalTest, RunEndsOnAFreshLineBelowItsOutput) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::string LastLineStart;
+  };
+  const Case cases[] = {
+      {"flic", {"PIC.TGA", "PIC.TGA", "/DF"}, 0, "Total time: "},
+      {"stills", {"PIC.TGA", "PIC.TGA", "/FT"}, 0, " (Time: "},
+      {"error mid-frame", {"PIC.TGA", "EMPTY.TGA"}, 1, "Aborting."},
+      {"error in the options", {"PIC.TGA", "/B7"}, 1, "Aborting."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    WritePictures(dir);
+    TerminalChild qor([&] { ExecQor(dir.Path(), c.Arguments); });
+    ASSERT_TRUE(qor.Started());
+    ASSERT_EQ(qor.Finish(), c.ExitCode) << qor.Output();
+
+    TerminalScreen screen = NewTerminalScreen();
+    PlayOnScreen(screen, qor.Output());
+    EXPECT_EQ(screen.Unknown, "");
+    EXPECT_TRUE(CursorOnFreshLine(screen)) << ScreenText(screen);
+    ASSERT_GT(screen.Row, 1) << ScreenText(screen);
+    EXPECT_EQ(ScreenRowText(screen, screen.Row - 1).rfind(c.LastLineStart, 0), 0u) << ScreenText(screen);
+    // The scroll region is the whole screen again: a line end on the bottom
+    // row scrolls the banner away too.
+    EXPECT_EQ(screen.Top, 1);
+    EXPECT_EQ(screen.Bottom, 25);
+  }
+}
+
+// After a screenful of earlier output, as in a shell loop: a quiet run sends
+// no escape sequence, so the earlier lines stay and the cursor stays at the
+// bottom; what it does write (an error, a palette file's line) comes there.
+TEST(PseudoTerminalTest, QuietRunLeavesTheScreenAsItFoundIt) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::vector<std::string> Written;  // the lines the run adds at the bottom
+  };
+  const Case cases[] = {
+      {"flic", {"PIC.TGA", "PIC.TGA", "/DF", "/Q"}, 0, {}},
+      {"stills", {"PIC.TGA", "/FT", "/q"}, 0, {}},
+      {"palette file", {"PIC.TGA", "/FM", "/Q"}, 0, {"Saving PALETTE.MAP"}},
+      {"error mid-frame", {"PIC.TGA", "EMPTY.TGA", "/Q"}, 1, {"", "ERROR: EMPTY.TGA is empty.", "Aborting."}},
+  };
+  std::vector<std::string> earlier;
+  for (int i = 1; i <= 25; ++i) earlier.push_back("line " + std::to_string(i));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    WritePictures(dir);
+    TerminalChild qor([&] { ExecQor(dir.Path(), c.Arguments); });
+    ASSERT_TRUE(qor.Started());
+    ASSERT_EQ(qor.Finish(), c.ExitCode) << qor.Output();
+    EXPECT_EQ(qor.Output().find('\x1b'), std::string::npos) << qor.Output();
+
+    TerminalScreen screen = ScreenWithLines(earlier);
+    PlayOnScreen(screen, qor.Output());
+    EXPECT_EQ(screen.Unknown, "");
+    EXPECT_TRUE(CursorOnFreshLine(screen)) << ScreenText(screen);
+    EXPECT_EQ(screen.Row, 25) << ScreenText(screen);
+    // The earlier lines moved up by what the run wrote, and nothing else.
+    int written = static_cast<int>(c.Written.size());
+    for (int row = 1; row + written < 25; ++row)
+      EXPECT_EQ(ScreenRowText(screen, row), earlier[static_cast<size_t>(row + written)]) << ScreenText(screen);
+    for (int i = 0; i < written; ++i) {
+      const std::string& want = c.Written[static_cast<size_t>(i)];
+      std::string row = ScreenRowText(screen, 25 - written + i);
+      EXPECT_TRUE(want.empty() ? row.empty() : row.rfind(want, 0) == 0) << ScreenText(screen);
+    }
+  }
 }
 
 TEST(PseudoTerminalTest, PercentageIsRewrittenInPlace) {
@@ -195,19 +297,29 @@ TEST(PseudoTerminalTest, PercentageIsRewrittenInPlace) {
   EXPECT_NE(out.find(percentAt + "100%", half), std::string::npos) << out;
 }
 
+// Also with plain lines (a quiet run): the keys still come from the terminal
+// and ESC halts, and the end sends no sequence, since no region was set.
 TEST(PseudoTerminalTest, TerminalSettingsComeBackHoweverTheRunEnds) {
   struct Case {
     const char* Name;
     bool ByEscapeKey;  // otherwise SIGTERM
+    bool PlainLines;
     int ExitCode;
   };
-  const Case cases[] = {{"ESC key", true, 1}, {"SIGTERM", false, 143}};
+  const Case cases[] = {
+      {"ESC key", true, false, 1},
+      {"SIGTERM", false, false, 143},
+      {"ESC key, plain lines", true, true, 1},
+      {"SIGTERM, plain lines", false, true, 143},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TerminalChild child([] {
+    TerminalChild child([&] {
       ConsoleStart();
       InstallSignalHandlers();
-      ConsoleWrite("ready");
+      if (c.PlainLines) ConsoleUsePlainLines();
+      ConsoleSetWindow(1, kFirstStatusRow, kScreenColumns, kOutputWindowBottom);
+      ConsoleWriteLine("ready");
       for (int i = 0; i < 2000; ++i) {
         PollEscape();
         usleep(5000);
@@ -228,7 +340,11 @@ TEST(PseudoTerminalTest, TerminalSettingsComeBackHoweverTheRunEnds) {
       kill(child.Pid(), SIGTERM);
     }
     EXPECT_EQ(child.Finish(), c.ExitCode) << child.Output();
-    EXPECT_NE(child.Output().find(kResetSequence), std::string::npos) << child.Output();
+    if (c.PlainLines) {
+      EXPECT_EQ(child.Output().find('\x1b'), std::string::npos) << child.Output();
+    } else {
+      EXPECT_NE(child.Output().find(kResetSequence), std::string::npos) << child.Output();
+    }
     if (c.ByEscapeKey) {
       EXPECT_NE(child.Output().find("Halted by <ESC> key."), std::string::npos);
     }
