@@ -1,0 +1,37 @@
+#include "input/flic_frame_cache.h"
+
+#include <cstring>
+
+#include "input/reader_state.h"
+
+FlicFrameCache FlicCache;
+
+bool SameFlicFile(const FlicFileKey& a, const FlicFileKey& b) {
+  return a.Path == b.Path && a.Size == b.Size && a.ModifiedTime == b.ModifiedTime;
+}
+
+void KeepFlicFrame(const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset, const PictureBuffer& picture) {
+  FlicCache.Key = key;
+  FlicCache.Frame = frame;
+  FlicCache.NextFrameOffset = nextFrameOffset;
+  FlicCache.BytesPerRow = picture.BytesPerRow;
+  FlicCache.RowCount = picture.RowCount;
+  FlicCache.Pixels.resize(size_t{picture.BytesPerRow} * picture.RowCount);
+  for (uint32_t y = 0; y < picture.RowCount; ++y) {
+    std::memcpy(FlicCache.Pixels.data() + size_t{y} * picture.BytesPerRow, picture.Rows[y], picture.BytesPerRow);
+  }
+  FlicCache.Palette = InputPalette;
+}
+
+void RestoreFlicFrame(PictureBuffer& picture) {
+  const uint32_t rows = picture.RowCount < FlicCache.RowCount ? picture.RowCount : FlicCache.RowCount;
+  const uint32_t bytes = picture.BytesPerRow < FlicCache.BytesPerRow ? picture.BytesPerRow : FlicCache.BytesPerRow;
+  for (uint32_t y = 0; y < rows; ++y) {
+    std::memcpy(picture.Rows[y], FlicCache.Pixels.data() + size_t{y} * FlicCache.BytesPerRow, bytes);
+  }
+  InputPalette = FlicCache.Palette;
+}
+
+void ForgetFlicFrame() {
+  FlicCache = FlicFrameCache{};
+}

@@ -1,0 +1,42 @@
+// The last flic frame decoded, kept so that the next frame of the same file
+// continues from it instead of decoding the file again from its start.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/picture_buffer.h"
+
+// What tells one flic file from another: the full path, and the size and
+// modification time, so that a file rewritten under the same name is not
+// taken for the old one.
+struct FlicFileKey {
+  std::string Path;
+  uint64_t Size = 0;
+  int64_t ModifiedTime = 0;  // file clock ticks
+};
+
+struct FlicFrameCache {
+  FlicFileKey Key;
+  int64_t Frame = -1;           // 0-based frame held; -1 when empty
+  uint64_t NextFrameOffset = 0; // file offset of the frame after it
+  uint32_t BytesPerRow = 0;
+  uint32_t RowCount = 0;
+  std::vector<uint8_t> Pixels;  // the rows, top row first
+  // The palette the frame was decoded with: a later layer may have loaded
+  // another one into InputPalette in between.
+  std::array<std::array<uint8_t, 4>, 256> Palette{};
+};
+
+extern FlicFrameCache FlicCache;
+
+bool SameFlicFile(const FlicFileKey& a, const FlicFileKey& b);
+// Stores the picture, palette and position of a decoded frame.
+void KeepFlicFrame(const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset, const PictureBuffer& picture);
+// Copies the cached rows into a buffer of the same shape and the cached
+// palette into InputPalette.
+void RestoreFlicFrame(PictureBuffer& picture);
+// Empties the cache and releases its memory.
+void ForgetFlicFrame();
