@@ -5,6 +5,7 @@
 
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
+#include "input/ani_reader.h"
 #include "input/flic_reader.h"
 #include "input/reader_state.h"
 #include "input/targa_reader.h"
@@ -66,6 +67,7 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
   switch (entry.Kind) {
     case FileKind::Targa: return ReadTarga(shortName, buffer);
     case FileKind::Flic:  return ReadFlicFrame(shortName, entry.Frame, buffer);
+    case FileKind::Ani:   return ReadAniFrame(shortName, entry.Frame, buffer);
     default:              NoReaderYet(shortName);
   }
 }

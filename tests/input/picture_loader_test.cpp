@@ -107,6 +107,23 @@ TEST_F(PictureLoaderTest, QuietLoadWritesNothingButKeepsTheName) {
   EXPECT_EQ(Layers[0].Groups[0].CurrentName, "pics/a_rather_long_picture_name.tga");
 }
 
+TEST_F(PictureLoaderTest, AniOf32768ColoursLoadsAsFourBytesPerPixel) {
+  // Header: width 2, height 1, 32768 colours; one full-picture chunk of two
+  // literal words (red, then blue); zeros past the empty-file size.
+  std::string ani(26, '\0');
+  ani[12] = 2;
+  ani[14] = 1;
+  ani[17] = static_cast<char>(0x80);
+  ani += std::string("\x03\x02\x00\x01\x00\x01\x00\x00\x7C\x1F\x00", 11);
+  WriteFile("a.ani", ani + std::string(120, '\0'));
+  UseFile("", "a.ani");
+  const PictureShape shape = LoadPicture(0, picture_);
+  EXPECT_EQ(Out(), " Reading a.ani(frame 1), 100%\n");
+  EXPECT_FALSE(shape.ColourMapped);
+  ASSERT_EQ(picture_.BytesPerRow, 8u);
+  EXPECT_EQ(Bytes(picture_.Rows[0], picture_.Rows[0] + 8), (Bytes{0, 0, 248, 255, 248, 0, 0, 255}));
+}
+
 TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
   // 18 header bytes + 3 pixel bytes: 128 bytes in all is empty, 129 is read.
   WriteFile("small.tga", TargaBytes(1, 1) + std::string(107, '\0'));
