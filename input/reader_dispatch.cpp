@@ -6,6 +6,7 @@
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
 #include "input/bmp_reader.h"
+#include "input/pcx_reader.h"
 #include "input/reader_state.h"
 #include "input/targa_reader.h"
 
@@ -65,6 +66,7 @@ void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
 PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer) {
   switch (entry.Kind) {
     case FileKind::Targa: return ReadTarga(shortName, buffer);
+    case FileKind::Pcx:   return ReadPcx(shortName, buffer);
     case FileKind::Dib:
     case FileKind::Bmp:   return ReadBmp(shortName, buffer);
     default:              NoReaderYet(shortName);
@@ -74,6 +76,7 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
 PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName) {
   switch (entry.Kind) {
     case FileKind::Targa: return ReadTargaSize(shortName);
+    case FileKind::Pcx:   return ReadPcxSize(shortName);
     case FileKind::Dib:
     case FileKind::Bmp:   return ReadBmpSize(shortName);
     case FileKind::Img:   return ReadImgSize();
