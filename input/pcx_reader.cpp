@@ -124,13 +124,21 @@ void DecodeLine(LineDecoder& decoder, std::span<uint8_t> line) {
   }
 }
 
+// One decoded plane line. Its storage is never empty, even for a header of
+// 0 bytes per line, so the copies from it always have an address.
+struct PlaneLine {
+  explicit PlaneLine(uint16_t bytesPerLine) : Storage(bytesPerLine + 1u), Bytes(Storage.data(), bytesPerLine) {}
+  std::vector<uint8_t> Storage;
+  std::span<uint8_t> Bytes;
+};
+
 // Each row is one line of palette indices; bytes past the width are padding.
 void ReadIndexedRows(LineDecoder& decoder, const PcxHeader& header, PictureBuffer& buffer) {
-  std::vector<uint8_t> line(header.BytesPerLine);
-  const size_t pixels = std::min<size_t>(WidthOf(header), line.size());
+  PlaneLine line(header.BytesPerLine);
+  const size_t pixels = std::min<size_t>(WidthOf(header), line.Bytes.size());
   for (uint32_t y = 0; y < buffer.RowCount; ++y) {
-    DecodeLine(decoder, line);
-    std::memcpy(buffer.Rows[y], line.data(), pixels);
+    DecodeLine(decoder, line.Bytes);
+    std::memcpy(buffer.Rows[y], line.Bytes.data(), pixels);
   }
 }
 
@@ -142,14 +150,14 @@ void PutChannel(const uint8_t* line, size_t pixels, uint8_t* row, uint32_t chann
 // Each row is three lines: red, green, blue.
 void ReadTrueColourRows(LineDecoder& decoder, const PcxHeader& header, PictureBuffer& buffer) {
   static constexpr uint32_t kPlaneChannels[] = {kRedByte, kGreenByte, kBlueByte};
-  std::vector<uint8_t> line(header.BytesPerLine);
+  PlaneLine line(header.BytesPerLine);
   const uint32_t width = WidthOf(header);
-  const size_t pixels = std::min<size_t>(width, line.size());
+  const size_t pixels = std::min<size_t>(width, line.Bytes.size());
   for (uint32_t y = 0; y < buffer.RowCount; ++y) {
     uint8_t* row = buffer.Rows[y];
     for (const uint32_t channel : kPlaneChannels) {
-      DecodeLine(decoder, line);
-      PutChannel(line.data(), pixels, row, channel);
+      DecodeLine(decoder, line.Bytes);
+      PutChannel(line.Bytes.data(), pixels, row, channel);
     }
     for (uint32_t x = 0; x < width; ++x) row[x * kTrueColourBytes + kAlphaByte] = kOpaque;
     ProgressUpdate(y, buffer.RowCount);
