@@ -6,7 +6,9 @@
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
 #include "input/ani_reader.h"
+#include "input/bmp_reader.h"
 #include "input/flic_reader.h"
+#include "input/pcx_reader.h"
 #include "input/reader_state.h"
 #include "input/targa_reader.h"
 
@@ -68,6 +70,9 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
     case FileKind::Targa: return ReadTarga(shortName, buffer);
     case FileKind::Flic:  return ReadFlicFrame(shortName, entry.Frame, buffer);
     case FileKind::Ani:   return ReadAniFrame(shortName, entry.Frame, buffer);
+    case FileKind::Pcx:   return ReadPcx(shortName, buffer);
+    case FileKind::Dib:
+    case FileKind::Bmp:   return ReadBmp(shortName, buffer);
     default:              NoReaderYet(shortName);
   }
 }
@@ -76,6 +81,9 @@ PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& s
   switch (entry.Kind) {
     case FileKind::Targa: return ReadTargaSize(shortName);
     case FileKind::Flic:  return ReadFlicSize(shortName);
+    case FileKind::Pcx:   return ReadPcxSize(shortName);
+    case FileKind::Dib:
+    case FileKind::Bmp:   return ReadBmpSize(shortName);
     case FileKind::Img:   return ReadImgSize();
     case FileKind::Ani:   return ReadAniSize();
     default:              NoReaderYet(shortName);
