@@ -5,6 +5,7 @@
 
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
+#include "input/gif_reader.h"
 #include "input/reader_state.h"
 #include "input/targa_reader.h"
 
@@ -64,6 +65,7 @@ void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
 PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer) {
   switch (entry.Kind) {
     case FileKind::Targa: return ReadTarga(shortName, buffer);
+    case FileKind::Gif:   return ReadGif(shortName, buffer);
     default:              NoReaderYet(shortName);
   }
 }
@@ -71,6 +73,7 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
 PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName) {
   switch (entry.Kind) {
     case FileKind::Targa: return ReadTargaSize(shortName);
+    case FileKind::Gif:   return ReadGifSize(shortName);
     case FileKind::Img:   return ReadImgSize();
     case FileKind::Ani:   return ReadAniSize();
     default:              NoReaderYet(shortName);
