@@ -133,7 +133,8 @@ void WarningLine(std::string_view text) {
   ConsoleWriteLine(text);
 }
 
-void ReadExtension(const std::string& fileName) {
+// The size query is silent, so only the full read reports an unknown label.
+void ReadExtension(const std::string& fileName, bool reportUnknown) {
   switch (TakeByte(fileName)) {
     case kPlainTextLabel:
       SkipSubBlock(fileName);  // the text grid and colours
@@ -150,7 +151,7 @@ void ReadExtension(const std::string& fileName) {
     case kApplicationLabel:
       FatalError("application extension");
     default:
-      WarningLine("unrecognized extension block");
+      if (reportUnknown) WarningLine("unrecognized extension block");
       SkipSubBlock(fileName);
       break;
   }
@@ -181,7 +182,7 @@ GifImage ReadImageDescriptor(const std::string& fileName, uint16_t rootMask) {
 // Signature, screen, global table and the blocks up to the first image
 // descriptor (and its local table). The read position is then at the LZW
 // minimum code size.
-GifImage ReadUpToImage(const std::string& fileName) {
+GifImage ReadUpToImage(const std::string& fileName, bool reportUnknown) {
   FindSignature();
   std::array<uint8_t, kScreenDescriptorBytes> screen{};
   TakeBytes(fileName, screen.data(), screen.size());
@@ -193,7 +194,7 @@ GifImage ReadUpToImage(const std::string& fileName) {
     const uint8_t introducer = TakeByte(fileName);
     switch (introducer) {
       case kImageIntroducer:     return ReadImageDescriptor(fileName, rootMask);
-      case kExtensionIntroducer: ReadExtension(fileName); break;
+      case kExtensionIntroducer: ReadExtension(fileName, reportUnknown); break;
       case kTrailer:             FatalError("GIF file has no image block.");
       default:                   UnrecognizedBlock(introducer);
     }
@@ -385,7 +386,7 @@ std::vector<uint32_t> RowOrder(uint32_t height, bool interlaced) {
 
 PictureRead ReadGif(const std::string& fileName, PictureBuffer& buffer) {
   CheckDecoderMemory();
-  const GifImage image = ReadUpToImage(fileName);
+  const GifImage image = ReadUpToImage(fileName, true);
   // A picture without pixels leaves nothing to work on after the reader.
   if (image.Width == 0 || image.Height == 0) FatalError(fileName + " has a width or height of 0.");
 
@@ -403,6 +404,6 @@ PictureRead ReadGif(const std::string& fileName, PictureBuffer& buffer) {
 
 PictureShape ReadGifSize(const std::string& fileName) {
   CheckDecoderMemory();
-  const GifImage image = ReadUpToImage(fileName);
+  const GifImage image = ReadUpToImage(fileName, false);
   return {image.Width, image.Height, true};
 }

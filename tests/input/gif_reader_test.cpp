@@ -346,6 +346,10 @@ TEST_F(GifReaderTest, UnrecognizedExtensionIsReportedAndPassedOver) {
   ReadBytes(GifFile(2, 1, Literal({7, 8}), 0, {0x21, 0x42, 2, 1, 2}));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "unrecognized extension block\n");
   EXPECT_EQ(Row(0), (Bytes{7, 8}));
+  // The size query writes nothing.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReadSize(dir_ / "T.GIF").Width, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(GifReaderTest, UnrecognizedBlockEndsTheRunWithThreeLines) {
