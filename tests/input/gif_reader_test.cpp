@@ -430,6 +430,12 @@ TEST(GifProgramTest, WrittenAsTargaMatchesTheReference) {
     const ProgramResult result = RunProgram(QOR_BINARY, {"X.GIF", "/FT", "/B24"}, directory.Path());
     ASSERT_EQ(result.ExitCode, 0) << name << result.Err;
     EXPECT_EQ(result.Err, "");
+    std::vector<std::string> lines = Lines(MaskElapsed(result.Out));
+    ASSERT_GT(lines.size(), 2u);
+    lines.erase(lines.begin(), lines.begin() + 2);  // the banner
+    EXPECT_EQ(lines, (std::vector<std::string>{" (1 of 1) Reading X.GIF, 100%", "          Saving X.TGA, 100%",
+                                               " (Time: # seconds.)Total time: # seconds."}))
+        << name;
     const PillowReading written = ReadRgbaWithPillow(directory / "X.TGA");
     const PillowReading expected = ReadRgbaWithPillow(kPictureDir / (std::string(name) + ".ref.png"));
     EXPECT_EQ(written.Size, expected.Size) << name;
