@@ -8,6 +8,7 @@
 #include "input/ani_reader.h"
 #include "input/bmp_reader.h"
 #include "input/flic_reader.h"
+#include "input/gif_reader.h"
 #include "input/pcx_reader.h"
 #include "input/reader_state.h"
 #include "input/targa_reader.h"
@@ -68,6 +69,7 @@ void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
 PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer) {
   switch (entry.Kind) {
     case FileKind::Targa: return ReadTarga(shortName, buffer);
+    case FileKind::Gif:   return ReadGif(shortName, buffer);
     case FileKind::Flic:  return ReadFlicFrame(shortName, entry.Frame, buffer);
     case FileKind::Ani:   return ReadAniFrame(shortName, entry.Frame, buffer);
     case FileKind::Pcx:   return ReadPcx(shortName, buffer);
@@ -80,6 +82,7 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
 PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName) {
   switch (entry.Kind) {
     case FileKind::Targa: return ReadTargaSize(shortName);
+    case FileKind::Gif:   return ReadGifSize(shortName);
     case FileKind::Flic:  return ReadFlicSize(shortName);
     case FileKind::Pcx:   return ReadPcxSize(shortName);
     case FileKind::Dib:

@@ -152,9 +152,9 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
 }
 
 TEST_F(PictureLoaderTest, KindsWithoutTheirReaderYetEndClearly) {
-  WriteFile("p.gif", std::string(200, 'G'));
-  UseFile("", "p.gif");
-  ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Pictures like p.gif cannot be read yet."));
+  WriteFile("p.lbm", std::string(200, 'G'));
+  UseFile("", "p.lbm");
+  ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Pictures like p.lbm cannot be read yet."));
   Layers[0].Groups[0].Entries[0].Location = EntryLocation::ZipMember;
   Layers[0].Groups[0].Entries[0].MemberName = "A.TGA";
   ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Archives are not supported yet."));

@@ -64,9 +64,9 @@ TEST_F(PictureSizeTest, FilesOf128BytesAreEmpty) {
 }
 
 TEST_F(PictureSizeTest, KindsWithoutTheirReaderYetEndClearly) {
-  WriteFile("p.gif", std::string(200, 'G'));
-  UseFile("p.gif");
-  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("Pictures like p.gif cannot be read yet."));
+  WriteFile("p.lbm", std::string(200, 'G'));
+  UseFile("p.lbm");
+  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("Pictures like p.lbm cannot be read yet."));
 }
 
 }  // namespace

@@ -1,0 +1,454 @@
+#include "input/gif_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/input_buffer.h"
+#include "core/job_settings.h"
+#include "core/picture_buffer.h"
+#include "input/reader_state.h"
+#include "support/pillow.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kPictureDir = fs::path(TEST_DATA_DIR) / "pictures";
+
+using Bytes = std::vector<uint8_t>;
+
+std::string AsString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string EscapeRegex(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// The picture as Pillow gives it: RGBA, top row first.
+std::string ToRgba(const PictureBuffer& buffer) {
+  std::string rgba;
+  for (uint32_t y = 0; y < buffer.RowCount; ++y) {
+    for (uint32_t x = 0; x < buffer.BytesPerRow; ++x) {
+      const auto& bgra = InputPalette[buffer.Rows[y][x]];
+      rgba += {static_cast<char>(bgra[2]), static_cast<char>(bgra[1]), static_cast<char>(bgra[0]),
+               static_cast<char>(bgra[3])};
+    }
+  }
+  return rgba;
+}
+
+// Codes packed least significant bit first, each as wide as a decoder's
+// table makes it at that point: a clear code resets the width, every code
+// but the first after a clear adds an entry until 4096, and the width grows
+// when the next free code reaches 1 << width.
+Bytes PackCodes(uint8_t minimumCodeSize, const std::vector<uint16_t>& codes) {
+  const uint32_t clear = 1u << minimumCodeSize;
+  uint32_t width = minimumCodeSize + 1u;
+  uint32_t nextFree = clear + 2;
+  bool firstAfterClear = true;
+  Bytes packed;
+  uint32_t bits = 0;
+  uint32_t bitCount = 0;
+  for (const uint16_t code : codes) {
+    bits |= uint32_t{code} << bitCount;
+    bitCount += width;
+    while (bitCount >= 8) {
+      packed.push_back(static_cast<uint8_t>(bits));
+      bits >>= 8;
+      bitCount -= 8;
+    }
+    if (code == clear) {
+      width = minimumCodeSize + 1u;
+      nextFree = clear + 2;
+      firstAfterClear = true;
+    } else if (firstAfterClear) {
+      firstAfterClear = false;
+    } else if (nextFree < 4096) {
+      ++nextFree;
+      if (nextFree == (1u << width) && width < 12) ++width;
+    }
+  }
+  if (bitCount > 0) packed.push_back(static_cast<uint8_t>(bits));
+  return packed;
+}
+
+// Image data: the minimum code size, sub-blocks of up to 255 bytes, the terminator.
+Bytes ImageData(uint8_t minimumCodeSize, const Bytes& packed, bool terminated = true) {
+  Bytes data = {minimumCodeSize};
+  for (size_t at = 0; at < packed.size(); at += 255) {
+    const size_t count = std::min<size_t>(255, packed.size() - at);
+    data.push_back(static_cast<uint8_t>(count));
+    data.insert(data.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
+                packed.begin() + static_cast<std::ptrdiff_t>(at + count));
+  }
+  if (terminated) data.push_back(0);
+  return data;
+}
+
+Bytes Word(uint16_t value) { return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)}; }
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Signature, screen with a global table of 2^(sizeField+1) entries whose
+// entry i is (16i, 255 - 16i, i).
+Bytes Header(uint16_t width, uint16_t height, uint8_t sizeField = 3, std::string_view signature = "GIF87a") {
+  Bytes file(signature.begin(), signature.end());
+  file = Concat({file, Word(width), Word(height), {static_cast<uint8_t>(0x80 | sizeField), 0, 0}});
+  for (uint32_t i = 0; i < (2u << sizeField); ++i) {
+    file.insert(file.end(), {static_cast<uint8_t>(16 * i), static_cast<uint8_t>(255 - 16 * i), static_cast<uint8_t>(i)});
+  }
+  return file;
+}
+
+Bytes ImageDescriptor(uint16_t width, uint16_t height, uint8_t flags = 0) {
+  return Concat({{0x2C}, Word(0), Word(0), Word(width), Word(height), {flags}});
+}
+
+// A whole file: header, the given blocks, one image of raw codes, trailer.
+Bytes GifFile(uint16_t width, uint16_t height, const std::vector<uint16_t>& codes, uint8_t imageFlags = 0,
+              const Bytes& blocks = {}) {
+  return Concat({Header(width, height), blocks, ImageDescriptor(width, height, imageFlags),
+                 ImageData(4, PackCodes(4, codes)), {0x3B}});
+}
+
+constexpr uint16_t kClear = 16;  // minimum code size 4
+constexpr uint16_t kEnd = 17;
+
+// Pixel codes with a clear code before every 8, so no code is a string.
+std::vector<uint16_t> Literal(const std::vector<uint8_t>& pixels) {
+  std::vector<uint16_t> codes;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (i % 8 == 0) codes.push_back(kClear);
+    codes.push_back(pixels[i]);
+  }
+  codes.push_back(kEnd);
+  return codes;
+}
+
+class GifReaderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    JobSettings.Quiet = true;
+    StartInputBuffer();
+  }
+  void TearDown() override {
+    if (buffer_.Rows != nullptr) FreePicture(buffer_);
+    ReleaseInputBuffer();
+    SetAvailableMemoryForTest(std::nullopt);
+  }
+
+  void ReadFile(const fs::path& path) {
+    ASSERT_TRUE(OpenInputFile(path.string())) << path;
+    read_ = ReadGif(path.filename().string(), buffer_);
+    CloseInputFile();
+  }
+  // Writes a hand-built file as T.GIF and reads it.
+  void ReadBytes(const Bytes& file) {
+    WriteFileBytes(dir_ / "T.GIF", AsString(file));
+    ReadFile(dir_ / "T.GIF");
+  }
+  PictureShape ReadSize(const fs::path& path) {
+    EXPECT_TRUE(OpenInputFile(path.string())) << path;
+    const PictureShape shape = ReadGifSize(path.filename().string());
+    CloseInputFile();
+    return shape;
+  }
+  Bytes Row(uint32_t y) const { return Bytes(buffer_.Rows[y], buffer_.Rows[y] + buffer_.BytesPerRow); }
+
+  TempDir dir_;
+  PictureBuffer buffer_;
+  PictureRead read_;
+};
+
+// Every GIF fixture with a reference, against Pillow's reading of it.
+class GifFixtureTest : public GifReaderTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(GifFixtureTest, MatchesReference) {
+  const std::string name = GetParam();
+  const PillowReading expected = ReadRgbaWithPillow(kPictureDir / (name + ".ref.png"));
+  ReadFile(kPictureDir / (name + ".gif"));
+  EXPECT_EQ(read_.Layout, kLayoutIndexed);
+  EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
+  EXPECT_EQ(buffer_.BytesPerRow, static_cast<uint32_t>(read_.Width));
+  EXPECT_TRUE(ToRgba(buffer_) == expected.Rgba) << name << ": pixels differ from the reference";
+
+  const PictureShape size = ReadSize(kPictureDir / (name + ".gif"));
+  EXPECT_EQ(size.Width, read_.Width);
+  EXPECT_EQ(size.Height, read_.Height);
+  EXPECT_TRUE(size.ColourMapped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, GifFixtureTest,
+    testing::Values("gif87a_7x5", "gif87a_33x17_256", "gif_interlaced_33x17", "gif_interlaced_nb_7x5",
+                    "gif89a_gce_comment", "gif89a_gce_pillow", "gif_localtable", "gif_prefix128"),
+    [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_F(GifReaderTest, NoColourTableKeepsThePaletteAndGivesTheIndices) {
+  for (uint32_t i = 0; i < 256; ++i) InputPalette[i] = {static_cast<uint8_t>(i), 1, 2, 3};
+  const auto before = InputPalette;
+  ReadFile(kPictureDir / "gif_noglobal.gif");
+  EXPECT_EQ(InputPalette, before);
+  // Pillow reads the index picture as grey levels: one byte per pixel, the index.
+  const PillowReading indices = ReadRgbaWithPillow(kPictureDir / "gif_noglobal.idx.png");
+  ASSERT_EQ(indices.Size, "7 5");
+  std::string expected;
+  for (size_t i = 0; i < indices.Rgba.size(); i += 4) expected += indices.Rgba[i];
+  EXPECT_EQ(AsString(Bytes(buffer_.Block, buffer_.Block + 35)), expected);
+}
+
+// Decoded row k of a picture of k+1 colours: which picture row it lands in.
+struct InterlaceCase {
+  uint16_t Height;
+  std::vector<uint32_t> Rows;  // the picture row of each stored row
+};
+
+void PrintTo(const InterlaceCase& c, std::ostream* os) { *os << c.Height << " rows"; }
+
+class GifInterlaceTest : public GifReaderTest, public testing::WithParamInterface<InterlaceCase> {};
+
+TEST_P(GifInterlaceTest, StoredRowsGoToThePassRows) {
+  const InterlaceCase& c = GetParam();
+  std::vector<uint8_t> pixels;
+  for (uint8_t k = 0; k < c.Height; ++k) pixels.insert(pixels.end(), {k, k});
+  ReadBytes(GifFile(2, c.Height, Literal(pixels), 0x40));
+  for (uint8_t k = 0; k < c.Height; ++k) EXPECT_EQ(Row(c.Rows[k]), (Bytes{k, k})) << "stored row " << int{k};
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, GifInterlaceTest,
+                         testing::Values(InterlaceCase{3, {0, 2, 1}},
+                                         InterlaceCase{10, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}}),
+                         [](const testing::TestParamInfo<InterlaceCase>& info) {
+                           return "Rows" + std::to_string(info.param.Height);
+                         });
+
+// Hand-built streams that Pillow decodes too: the two readings agree.
+struct StreamCase {
+  const char* Name;
+  Bytes File;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.Name; }
+
+class GifStreamTest : public GifReaderTest, public testing::WithParamInterface<StreamCase> {};
+
+TEST_P(GifStreamTest, MatchesPillow) {
+  WriteFileBytes(dir_ / "T.GIF", AsString(GetParam().File));
+  const PillowReading expected = ReadRgbaWithPillow(dir_ / "T.GIF");
+  ReadFile(dir_ / "T.GIF");
+  EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
+  EXPECT_TRUE(ToRgba(buffer_) == expected.Rgba) << GetParam().Name;
+}
+
+// 4091 pixels fill the table of a 2-bit stream; then code 6 (the first two
+// pixels) and a single pixel follow, 12 bits wide, with no clear code.
+Bytes FullTableFile() {
+  std::vector<uint16_t> codes = {4};
+  for (uint32_t i = 0; i < 4091; ++i) codes.push_back(static_cast<uint16_t>(i * 7 % 4));
+  codes.insert(codes.end(), {6, 2, 5});
+  return Concat({Header(4094, 1, 1), ImageDescriptor(4094, 1), ImageData(2, PackCodes(2, codes)), {0x3B}});
+}
+
+// Strings of growing length: codes that name entries, and one that is
+// defined by its own use.
+Bytes StringsFile() {
+  const std::vector<uint16_t> codes = {kClear, 1, 2, 18, 19, 21, 3, 23, 4, 5, 6, kEnd};
+  return GifFile(5, 3, codes);
+}
+
+// Disposal 1, a delay of 10, no transparency (which Pillow would show and qor ignores).
+const Bytes kGraphicControl = {0x21, 0xF9, 4, 0x04, 10, 0, 3, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, GifStreamTest,
+    testing::Values(
+        StreamCase{"FullTableKeepsTwelveBitCodes", FullTableFile()},
+        StreamCase{"Strings", StringsFile()},
+        StreamCase{"GraphicControl89a",
+                   Concat({Header(3, 2, 3, "GIF89a"), kGraphicControl, ImageDescriptor(3, 2),
+                           ImageData(4, PackCodes(4, Literal({1, 2, 3, 4, 5, 6}))), {0x3B}})},
+        StreamCase{"LongerThanOneSubBlock",
+                   Concat({Header(400, 1), ImageDescriptor(400, 1),
+                           ImageData(4, PackCodes(4, Literal(std::vector<uint8_t>(400, 9)))), {0x3B}})}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(GifReaderTest, GraphicControlExtensionChangesNothing) {
+  const std::vector<uint16_t> codes = Literal({1, 2, 3, 4, 5, 6});
+  ReadBytes(GifFile(3, 2, codes));
+  const Bytes plain(buffer_.Block, buffer_.Block + 6);
+  FreePicture(buffer_);
+  Bytes withControl = GifFile(3, 2, codes, 0, kGraphicControl);
+  withControl[4] = '9';
+  ReadBytes(withControl);
+  EXPECT_EQ(Bytes(buffer_.Block, buffer_.Block + 6), plain);
+  EXPECT_EQ(plain, (Bytes{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(GifReaderTest, ExtensionsBeforeTheImageArePassedOver) {
+  // A plain-text block with two data sub-blocks, then a comment.
+  const Bytes blocks = {0x21, 0x01, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 'h', 'i', 1, '!', 0,
+                        0x21, 0xFE, 3, 'a', 'b', 'c', 0};
+  ReadBytes(GifFile(2, 1, Literal({7, 8}), 0, blocks));
+  EXPECT_EQ(Row(0), (Bytes{7, 8}));
+}
+
+TEST_F(GifReaderTest, LocalTableIsThePaletteAndSetsTheRootMask) {
+  // The global table has 2 entries (root mask 1); the local one 4 (root mask 3),
+  // so pixel code 3 is a pixel and not a string.
+  Bytes file = Header(2, 1, 0);
+  file = Concat({file, ImageDescriptor(2, 1, 0x81), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120},
+                 ImageData(2, PackCodes(2, {4, 3, 2, 5})), {0x3B}});
+  ReadBytes(file);
+  EXPECT_EQ(Row(0), (Bytes{3, 2}));
+  EXPECT_EQ(InputPalette[3], (std::array<uint8_t, 4>{120, 110, 100, 255}));
+}
+
+TEST_F(GifReaderTest, DataThatEndsEarlyLeavesTheRestAtIndexZero) {
+  // The end code after two of six pixels, and a stream without an end code.
+  ReadBytes(GifFile(3, 2, {kClear, 5, 6, kEnd, 7}));
+  EXPECT_EQ(Row(0), (Bytes{5, 6, 0}));
+  EXPECT_EQ(Row(1), (Bytes{0, 0, 0}));
+  FreePicture(buffer_);
+  ReadBytes(GifFile(3, 2, {kClear, 5, 6, 7, 8}));
+  EXPECT_EQ(Row(1), (Bytes{8, 0, 0}));
+}
+
+TEST_F(GifReaderTest, SizeReaderStopsAtTheImageDescriptor) {
+  // Nothing after the descriptor: the size reader does not miss it.
+  const Bytes file = Concat({Header(640, 480), ImageDescriptor(33, 17)});
+  WriteFileBytes(dir_ / "T.GIF", AsString(file));
+  const PictureShape shape = ReadSize(dir_ / "T.GIF");
+  EXPECT_EQ(shape.Width, 33);
+  EXPECT_EQ(shape.Height, 17);
+  EXPECT_EQ(InputPalette[2], (std::array<uint8_t, 4>{2, 223, 32, 255}));
+}
+
+TEST_F(GifReaderTest, UnrecognizedExtensionIsReportedAndPassedOver) {
+  testing::internal::CaptureStdout();
+  ReadBytes(GifFile(2, 1, Literal({7, 8}), 0, {0x21, 0x42, 2, 1, 2}));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "unrecognized extension block\n");
+  EXPECT_EQ(Row(0), (Bytes{7, 8}));
+  // The size query writes nothing.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReadSize(dir_ / "T.GIF").Width, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(GifReaderTest, UnrecognizedBlockEndsTheRunWithThreeLines) {
+  EXPECT_EXIT(ReadBytes(Concat({Header(2, 1), {0x41}})), testing::ExitedWithCode(1),
+              "^tbyte=65\nchr\\(tbyte\\)=A\nunrecognized block\n$");
+}
+
+struct RejectionCase {
+  const char* Name;
+  Bytes File;
+  std::string Message;  // between "ERROR: " and "Aborting."
+};
+
+void PrintTo(const RejectionCase& c, std::ostream* os) { *os << c.Name; }
+
+class GifRejectionTest : public GifReaderTest, public testing::WithParamInterface<RejectionCase> {};
+
+TEST_P(GifRejectionTest, EndsTheRunWithTheMessage) {
+  EXPECT_EXIT(ReadBytes(GetParam().File), testing::ExitedWithCode(1),
+              EscapeRegex("\nERROR: " + GetParam().Message + "\nAborting.\n"));
+}
+
+Bytes PrefixedBy(size_t count, const Bytes& file) { return Concat({Bytes(count, 0), file}); }
+
+Bytes WholeFile() { return GifFile(3, 2, Literal({1, 2, 3, 4, 5, 6})); }
+
+Bytes CutTo(const Bytes& file, size_t count) { return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(count)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GifRejectionTest,
+    testing::Values(
+        RejectionCase{"NotGif", Bytes(200, 'x'), "This is not a GIF87a file."},
+        RejectionCase{"OtherVersion", Concat({Header(1, 1, 3, "GIF88a"), Bytes(200, 0)}),
+                      "This is not a GIF87a file."},
+        RejectionCase{"SignatureAtOffset64", PrefixedBy(64, WholeFile()), "This is not a GIF87a file."},
+        RejectionCase{"TrailerFirst", Concat({Header(2, 2), {0x3B}}), "GIF file has no image block."},
+        RejectionCase{"ApplicationExtension",
+                      Concat({Header(2, 2), {0x21, 0xFF, 11}, Bytes(11, 'N'), {3, 1, 0, 0, 0}, WholeFile()}),
+                      "application extension"},
+        RejectionCase{"ZeroWidth", GifFile(0, 2, {kEnd}), "T.GIF has a width or height of 0."},
+        RejectionCase{"MinimumCodeSize12",
+                      Concat({Header(2, 1), ImageDescriptor(2, 1), {12, 2, 0, 16, 0, 0x3B}}),
+                      "T.GIF has an LZW minimum code size of 12 (at most 11)."},
+        RejectionCase{"CodeAboveNextFree", GifFile(4, 1, {kClear, 1, 20, 2}),
+                      "T.GIF holds LZW code 20 above the next free code 18."},
+        RejectionCase{"CodeAfterClearAboveNextFree", GifFile(4, 1, {kClear, 30, 2}),
+                      "T.GIF holds LZW code 30 above the next free code 18."},
+        // Code 18 first defines itself as its own prefix; its next use loops.
+        RejectionCase{"StringLongerThanTheStack", GifFile(100, 1, {kClear, 18, 18, 18, kEnd}),
+                      "T.GIF holds an LZW string longer than 4096 pixels."},
+        RejectionCase{"CutInTheColourTable", CutTo(WholeFile(), 30), "T.GIF ends early: File truncated?"},
+        RejectionCase{"CutInAnExtension", Concat({Header(2, 2), {0x21, 0xFE, 10, 'a'}}),
+                      "T.GIF ends early: File truncated?"},
+        RejectionCase{"CutInTheImageData", CutTo(WholeFile(), WholeFile().size() - 4),
+                      "T.GIF ends early: File truncated?"}),
+    [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(GifReaderTest, ApplicationExtensionFixtureIsRejected) {
+  EXPECT_EXIT(ReadFile(kPictureDir / "gif_appext.gif"), testing::ExitedWithCode(1),
+              "\nERROR: application extension\nAborting.\n");
+}
+
+TEST_F(GifReaderTest, TooLittleMemoryForTheDecoderEndsTheRun) {
+  SetAvailableMemoryForTest(13610);
+  EXPECT_EXIT(ReadBytes(WholeFile()), testing::ExitedWithCode(1),
+              "ERROR: Unable to allocate memory to read GIF file.\nAborting.\n");
+}
+
+// The whole program: a GIF written as a 24-bit Targa, read back by Pillow.
+// Files of 128 bytes or less count as empty, so short ones get trailing zeros.
+TEST(GifProgramTest, WrittenAsTargaMatchesTheReference) {
+  for (const char* name : {"gif87a_7x5", "gif87a_33x17_256", "gif_interlaced_33x17", "gif_localtable",
+                           "gif89a_gce_comment", "gif_prefix128"}) {
+    TempDir directory;
+    std::string file = ReadFileBytes(kPictureDir / (std::string(name) + ".gif"));
+    if (file.size() <= 128) file.resize(129, '\0');
+    WriteFileBytes(directory / "X.GIF", file);
+    const ProgramResult result = RunProgram(QOR_BINARY, {"X.GIF", "/FT", "/B24"}, directory.Path());
+    ASSERT_EQ(result.ExitCode, 0) << name << result.Err;
+    EXPECT_EQ(result.Err, "");
+    std::vector<std::string> lines = Lines(MaskElapsed(result.Out));
+    ASSERT_GT(lines.size(), 2u);
+    lines.erase(lines.begin(), lines.begin() + 2);  // the banner
+    EXPECT_EQ(lines, (std::vector<std::string>{" (1 of 1) Reading X.GIF, 100%", "          Saving X.TGA, 100%",
+                                               " (Time: # seconds.)Total time: # seconds."}))
+        << name;
+    const PillowReading written = ReadRgbaWithPillow(directory / "X.TGA");
+    const PillowReading expected = ReadRgbaWithPillow(kPictureDir / (std::string(name) + ".ref.png"));
+    EXPECT_EQ(written.Size, expected.Size) << name;
+    EXPECT_TRUE(written.Rgba == expected.Rgba) << name << ": pixels differ from the reference";
+  }
+}
+
+TEST(GifProgramTest, RejectionEndsTheRunWithExitCode1) {
+  TempDir directory;
+  WriteFileBytes(directory / "X.GIF", ReadFileBytes(kPictureDir / "gif_appext.gif"));
+  const ProgramResult result = RunProgram(QOR_BINARY, {"X.GIF", "/FT", "/B24"}, directory.Path());
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Err, "\nERROR: application extension\nAborting.\n");
+}
+
+}  // namespace
