@@ -16,6 +16,7 @@
 #include "core/job_settings.h"
 #include "core/picture_buffer.h"
 #include "input/reader_state.h"
+#include "input/reader_test_support.h"
 #include "support/pillow.h"
 #include "support/run_program.h"
 
@@ -28,28 +29,6 @@ const fs::path kPictureDir = fs::path(TEST_DATA_DIR) / "pictures";
 using Bytes = std::vector<uint8_t>;
 
 std::string AsString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-std::string EscapeRegex(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
-
-// The picture as Pillow gives it: RGBA, top row first.
-std::string ToRgba(const PictureBuffer& buffer) {
-  std::string rgba;
-  for (uint32_t y = 0; y < buffer.RowCount; ++y) {
-    for (uint32_t x = 0; x < buffer.BytesPerRow; ++x) {
-      const auto& bgra = InputPalette[buffer.Rows[y][x]];
-      rgba += {static_cast<char>(bgra[2]), static_cast<char>(bgra[1]), static_cast<char>(bgra[0]),
-               static_cast<char>(bgra[3])};
-    }
-  }
-  return rgba;
-}
 
 // Codes packed least significant bit first, each as wide as a decoder's
 // table makes it at that point: a clear code resets the width, every code
@@ -143,39 +122,16 @@ std::vector<uint16_t> Literal(const std::vector<uint8_t>& pixels) {
   return codes;
 }
 
-class GifReaderTest : public testing::Test {
+class GifReaderTest : public ReaderTest {
  protected:
-  void SetUp() override {
-    JobSettings.Quiet = true;
-    StartInputBuffer();
-  }
-  void TearDown() override {
-    if (buffer_.Rows != nullptr) FreePicture(buffer_);
-    ReleaseInputBuffer();
-    SetAvailableMemoryForTest(std::nullopt);
-  }
+  GifReaderTest() : ReaderTest(ReadGif, "T.GIF") {}
 
-  void ReadFile(const fs::path& path) {
-    ASSERT_TRUE(OpenInputFile(path.string())) << path;
-    read_ = ReadGif(path.filename().string(), buffer_);
-    CloseInputFile();
-  }
-  // Writes a hand-built file as T.GIF and reads it.
-  void ReadBytes(const Bytes& file) {
-    WriteFileBytes(dir_ / "T.GIF", AsString(file));
-    ReadFile(dir_ / "T.GIF");
-  }
   PictureShape ReadSize(const fs::path& path) {
     EXPECT_TRUE(OpenInputFile(path.string())) << path;
     const PictureShape shape = ReadGifSize(path.filename().string());
     CloseInputFile();
     return shape;
   }
-  Bytes Row(uint32_t y) const { return Bytes(buffer_.Rows[y], buffer_.Rows[y] + buffer_.BytesPerRow); }
-
-  TempDir dir_;
-  PictureBuffer buffer_;
-  PictureRead read_;
 };
 
 // Every GIF fixture with a reference, against Pillow's reading of it.
@@ -188,7 +144,7 @@ TEST_P(GifFixtureTest, MatchesReference) {
   EXPECT_EQ(read_.Layout, kLayoutIndexed);
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
   EXPECT_EQ(buffer_.BytesPerRow, static_cast<uint32_t>(read_.Width));
-  EXPECT_TRUE(ToRgba(buffer_) == expected.Rgba) << name << ": pixels differ from the reference";
+  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed) == expected.Rgba) << name << ": pixels differ from the reference";
 
   const PictureShape size = ReadSize(kPictureDir / (name + ".gif"));
   EXPECT_EQ(size.Width, read_.Width);
@@ -255,7 +211,7 @@ TEST_P(GifStreamTest, MatchesPillow) {
   const PillowReading expected = ReadRgbaWithPillow(dir_ / "T.GIF");
   ReadFile(dir_ / "T.GIF");
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
-  EXPECT_TRUE(ToRgba(buffer_) == expected.Rgba) << GetParam().Name;
+  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed) == expected.Rgba) << GetParam().Name;
 }
 
 // 4091 pixels fill the table of a 2-bit stream; then code 6 (the first two

@@ -14,6 +14,7 @@
 #include "core/job_settings.h"
 #include "core/picture_buffer.h"
 #include "input/reader_state.h"
+#include "input/reader_test_support.h"
 #include "support/pillow.h"
 #include "support/run_program.h"
 
@@ -26,47 +27,9 @@ const fs::path kPictureDir = fs::path(TEST_DATA_DIR) / "pictures";
 using Bytes = std::vector<uint8_t>;
 using Colour = std::array<uint8_t, 4>;
 
-// What the reader delivered as RGBA bytes, top row first: palette indices
-// through InputPalette, 4-byte pixels from blue, green, red, alpha.
-std::string ToRgba(const PictureBuffer& buffer, PixelLayoutCode layout) {
-  std::string rgba;
-  const uint32_t pixelBytes = layout == kLayoutIndexed ? 1 : 4;
-  for (uint32_t y = 0; y < buffer.RowCount; ++y) {
-    for (uint32_t x = 0; x < buffer.BytesPerRow / pixelBytes; ++x) {
-      const uint8_t* bgra = layout == kLayoutIndexed ? InputPalette[buffer.Rows[y][x]].data() : buffer.Rows[y] + 4 * x;
-      rgba.append({static_cast<char>(bgra[2]), static_cast<char>(bgra[1]), static_cast<char>(bgra[0]),
-                   static_cast<char>(bgra[3])});
-    }
-  }
-  return rgba;
-}
-
-class PcxReaderTest : public testing::Test {
+class PcxReaderTest : public ReaderTest {
  protected:
-  void SetUp() override {
-    JobSettings.Quiet = true;
-    StartInputBuffer();
-  }
-  void TearDown() override {
-    if (buffer_.Rows != nullptr) FreePicture(buffer_);
-    ReleaseInputBuffer();
-  }
-
-  void ReadFile(const fs::path& path) {
-    ASSERT_TRUE(OpenInputFile(path.string())) << path;
-    read_ = ReadPcx(path.filename().string(), buffer_);
-    CloseInputFile();
-  }
-  // Writes a hand-built file as T.PCX and reads it.
-  void ReadBytes(const Bytes& file) {
-    WriteFileBytes(dir_ / "T.PCX", std::string(file.begin(), file.end()));
-    ReadFile(dir_ / "T.PCX");
-  }
-  Bytes Row(uint32_t y) const { return Bytes(buffer_.Rows[y], buffer_.Rows[y] + buffer_.BytesPerRow); }
-
-  TempDir dir_;
-  PictureBuffer buffer_;
-  PictureRead read_;
+  PcxReaderTest() : ReaderTest(ReadPcx, "T.PCX") {}
 };
 
 // The header fields the reader uses; the rest of the 128 bytes as a common
@@ -116,7 +79,7 @@ TEST_P(PcxFixtureTest, MatchesReference) {
   ReadFile(kPictureDir / (name + ".pcx"));
   EXPECT_EQ(read_.Layout, name.starts_with("pcx8") ? kLayoutIndexed : kLayoutBgra);
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
-  EXPECT_TRUE(ToRgba(buffer_, read_.Layout) == expected.Rgba) << name << ": pixels differ from the reference";
+  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout) == expected.Rgba) << name << ": pixels differ from the reference";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PcxFixtureTest,
@@ -209,15 +172,6 @@ TEST_F(PcxReaderTest, SizeReaderTakesTheInclusiveBounds) {
   }
 }
 
-std::string EscapeRegex(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
-
 struct RejectionCase {
   const char* Name;
   Bytes File;
@@ -264,19 +218,7 @@ struct ProgramCase {
 class PcxProgramTest : public testing::TestWithParam<ProgramCase> {};
 
 TEST_P(PcxProgramTest, TargaOutputMatchesReference) {
-  const ProgramCase& c = GetParam();
-  TempDir directory;
-  fs::copy_file(kPictureDir / (std::string(c.Fixture) + ".pcx"), directory / "X.PCX");
-  std::vector<std::string> arguments = {"X.PCX", "/FT", c.Bits};
-  if (std::string_view(c.Bits) == "/B8") arguments.push_back("/NM");
-  const ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
-  const PillowReading written = ReadRgbaWithPillow(directory / "X.TGA");
-  const PillowReading expected = ReadRgbaWithPillow(kPictureDir / (std::string(c.Fixture) + ".ref.png"));
-  EXPECT_EQ(written.Mode, std::string_view(c.Bits) == "/B8" ? "P" : "RGB");
-  EXPECT_EQ(written.Size, expected.Size);
-  EXPECT_TRUE(written.Rgba == expected.Rgba) << c.Fixture << ": X.TGA differs from the reference";
+  ExpectStillMatchesReference(GetParam().Fixture, "pcx", GetParam().Bits);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,6 +16,7 @@
 #include "core/job_settings.h"
 #include "core/picture_buffer.h"
 #include "input/reader_state.h"
+#include "input/reader_test_support.h"
 #include "support/pillow.h"
 #include "support/run_program.h"
 
@@ -412,15 +413,6 @@ TEST_F(TargaReaderTest, ZeroSizeIsRead320By200) {
   EXPECT_EQ(Row(199), Repeat(kBluePixel, 320));
   EXPECT_EQ(read_.Width, 320);
   EXPECT_EQ(read_.Height, 200);
-}
-
-std::string EscapeRegex(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
 }
 
 struct RejectionCase {
