@@ -42,10 +42,13 @@ struct PhotoFrame {
   PictureBuffer Picture;
 };
 
-const PhotoFrame& Photo() {
-  static const PhotoFrame frame;
+PhotoFrame& Photo() {
+  static PhotoFrame frame;
   return frame;
 }
+
+// The whole photo as a composed frame, for the scanning pass.
+ComposedFrame PhotoComposed() { return {Photo().Picture, DrawnRect, false}; }
 
 void PrepareRun() {
   JobSettings = JobSettingsRecord{};
@@ -65,7 +68,7 @@ void BM_ScanPicture(benchmark::State& state) {
   for (auto _ : state) {
     LeafLevel = 6;
     ResetColourTree(kPaletteColourLimit);
-    ScanPicture(Photo().Picture);
+    ScanPicture(PhotoComposed());
     benchmark::DoNotOptimize(ColourTreeLeafCount());
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -76,7 +79,7 @@ void Map(benchmark::State& state, DitherKindCode dither) {
   PrepareRun();
   LeafLevel = 6;
   ResetColourTree(kPaletteColourLimit);
-  ScanPicture(Photo().Picture);
+  ScanPicture(PhotoComposed());
   BuildPalette();
   JobSettings.DitherKind = dither;
   StartErrorTable();
@@ -84,7 +87,7 @@ void Map(benchmark::State& state, DitherKindCode dither) {
     state.PauseTiming();
     CopyPhotoToCurrentFrame();
     state.ResumeTiming();
-    MapFrame();
+    MapFrame(CurrentFrame, DrawnRect);
   }
   FreePicture(CurrentFrame);
   ReleaseErrorTable();
