@@ -115,6 +115,14 @@ void ReadBuffered(void* destination, size_t count) {
   if (ReadBufferedUpTo(destination, count) < count) EndRunWithMessage(kTruncatedMessage);
 }
 
+void PictureEndsEarly(std::string_view fileName) {
+  FatalError(std::string(fileName) + " ends early: File truncated?");
+}
+
+void ReadPictureBytes(std::string_view fileName, void* destination, size_t count) {
+  if (ReadBufferedUpTo(destination, count) < count) PictureEndsEarly(fileName);
+}
+
 void SkipBuffered(uint64_t count) {
   if (count <= HeldBytes()) {
     InputBuffer.Position += static_cast<uint32_t>(count);

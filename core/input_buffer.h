@@ -35,6 +35,12 @@ void CloseInputFile();
 // many refills as it takes. When the file ends first: "ERROR: File
 // truncated?" and the end of the run.
 void ReadBuffered(void* destination, size_t count);
+// The end of the run for a picture file whose data stops before the picture
+// does: "<fileName> ends early: File truncated?".
+[[noreturn]] void PictureEndsEarly(std::string_view fileName);
+// ReadBuffered for a picture's data: a file that ends first ends the run
+// with PictureEndsEarly, naming the file.
+void ReadPictureBytes(std::string_view fileName, void* destination, size_t count);
 // Like ReadBuffered, but returns the number of bytes copied (fewer only at
 // the end of the file) instead of ending the run.
 size_t ReadBufferedUpTo(void* destination, size_t count);

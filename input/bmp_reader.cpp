@@ -10,6 +10,7 @@
 
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
+#include "input/pixel_rows.h"
 #include "input/reader_state.h"
 
 namespace {
@@ -115,36 +116,12 @@ uint64_t RowStride(uint64_t rowBytes, uint32_t rows, uint32_t imageSize) {
   return standard;
 }
 
-// 5 bits per channel, blue lowest; each v becomes 8v. Bit 15 carries nothing.
-void ConvertWordRow(const uint8_t* stored, uint32_t pixels, uint8_t* target) {
-  for (uint32_t x = 0; x < pixels; ++x, stored += 2, target += 4) {
-    const uint16_t v = Word(stored);
-    target[0] = static_cast<uint8_t>((v & 31) << 3);
-    target[1] = static_cast<uint8_t>(((v >> 5) & 31) << 3);
-    target[2] = static_cast<uint8_t>(((v >> 10) & 31) << 3);
-    target[3] = kOpaque;
-  }
-}
-
-void ConvertBgrRow(const uint8_t* stored, uint32_t pixels, uint8_t* target) {
-  for (uint32_t x = 0; x < pixels; ++x, stored += 3, target += 4) {
-    target[0] = stored[0];
-    target[1] = stored[1];
-    target[2] = stored[2];
-    target[3] = kOpaque;
-  }
-}
-
 void ConvertRow(uint16_t bits, const uint8_t* stored, uint32_t pixels, uint8_t* target) {
   switch (bits) {
     case 8:  std::memcpy(target, stored, pixels); break;
-    case 16: ConvertWordRow(stored, pixels, target); break;
-    case 24: ConvertBgrRow(stored, pixels, target); break;
+    case 16: ExpandWord15Row(stored, pixels, target); break;
+    case 24: ExpandBgrRow(stored, pixels, target); break;
   }
-}
-
-[[noreturn]] void EndsEarly(const std::string& fileName) {
-  FatalError(fileName + " ends early: File truncated?");
 }
 
 }  // namespace
@@ -178,7 +155,7 @@ PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer) {
   const uint64_t stride = RowStride(rowBytes, rows, header.ImageSize);
   // A header can claim far more rows than the file holds: that is found
   // here, before the picture is allocated. The last row needs no padding.
-  if (InputFileSize() < position + (rows - 1) * stride + rowBytes) EndsEarly(fileName);
+  if (InputFileSize() < position + (rows - 1) * stride + rowBytes) PictureEndsEarly(fileName);
 
   AllocPicture(buffer, width * pixelBytes, rows);
   std::vector<uint8_t> storedRow(rowBytes);

@@ -223,10 +223,6 @@ void DecodeChunk(uint16_t type, ChunkData& data, const FlicPicture& picture) {
   }
 }
 
-[[noreturn]] void EndsEarly(const std::string& fileName) {
-  FatalError(fileName + " ends early: File truncated?");
-}
-
 FlicHeader ReadHeader() {
   std::array<uint8_t, kFlicHeaderSize> bytes{};
   ReadBuffered(bytes.data(), bytes.size());
@@ -247,7 +243,7 @@ uint64_t DecodeFrame(uint64_t offset, const FlicPicture& picture, std::vector<ui
                       std::string(magic));
   }
   if (header.Size < kFrameHeaderSize) DamagedFrame(picture, "its size is below 16 bytes.");
-  if (offset + header.Size > InputFileSize()) EndsEarly(picture.FileName);
+  if (offset + header.Size > InputFileSize()) PictureEndsEarly(picture.FileName);
 
   uint64_t left = header.Size - kFrameHeaderSize;
   for (uint32_t c = 0; c < header.Chunks; ++c) {

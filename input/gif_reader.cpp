@@ -66,24 +66,9 @@ struct GifImage {
   uint16_t RootMask = 0;  // codes up to it are single pixels
 };
 
-[[noreturn]] void EndsEarly(const std::string& fileName) {
-  FatalError(fileName + " ends early: File truncated?");
-}
-
-// Copies exactly `count` bytes of the input file, straight from the block
-// when it holds them; a file that ends first ends the run.
-void TakeBytes(const std::string& fileName, uint8_t* destination, size_t count) {
-  if (InputBuffer.Fill - InputBuffer.Position >= count) {
-    std::memcpy(destination, InputBuffer.Block + InputBuffer.Position, count);
-    InputBuffer.Position += static_cast<uint32_t>(count);
-    return;
-  }
-  if (ReadBufferedUpTo(destination, count) < count) EndsEarly(fileName);
-}
-
 uint8_t TakeByte(const std::string& fileName) {
   uint8_t byte = 0;
-  TakeBytes(fileName, &byte, 1);
+  ReadPictureBytes(fileName, &byte, 1);
   return byte;
 }
 
@@ -112,19 +97,19 @@ uint32_t TableEntries(uint8_t flags) { return 2u << (flags & kColourTableSizeMas
 // Entries are red, green, blue; InputPalette keeps blue, green, red, alpha.
 void ReadColourTable(const std::string& fileName, uint32_t entries) {
   std::array<uint8_t, 3 * 256> table{};
-  TakeBytes(fileName, table.data(), size_t{entries} * 3);
+  ReadPictureBytes(fileName, table.data(), size_t{entries} * 3);
   for (uint32_t i = 0; i < entries; ++i) InputPalette[i] = {table[3 * i + 2], table[3 * i + 1], table[3 * i], 255};
 }
 
 void SkipSubBlock(const std::string& fileName) {
   std::array<uint8_t, kMaxSubBlockBytes> data{};
-  TakeBytes(fileName, data.data(), TakeByte(fileName));
+  ReadPictureBytes(fileName, data.data(), TakeByte(fileName));
 }
 
 // Sub-blocks up to and including the one of count 0.
 void SkipSubBlocks(const std::string& fileName) {
   std::array<uint8_t, kMaxSubBlockBytes> data{};
-  while (const uint8_t count = TakeByte(fileName)) TakeBytes(fileName, data.data(), count);
+  while (const uint8_t count = TakeByte(fileName)) ReadPictureBytes(fileName, data.data(), count);
 }
 
 // A line of its own, also when a status line is open.
@@ -164,7 +149,7 @@ void ReadExtension(const std::string& fileName, bool reportUnknown) {
 
 GifImage ReadImageDescriptor(const std::string& fileName, uint16_t rootMask) {
   std::array<uint8_t, kImageDescriptorBytes> bytes{};
-  TakeBytes(fileName, bytes.data(), bytes.size());
+  ReadPictureBytes(fileName, bytes.data(), bytes.size());
   GifImage image;
   image.Width = Word(bytes.data() + kImageWidthOffset);
   image.Height = Word(bytes.data() + kImageHeightOffset);
@@ -185,7 +170,7 @@ GifImage ReadImageDescriptor(const std::string& fileName, uint16_t rootMask) {
 GifImage ReadUpToImage(const std::string& fileName, bool reportUnknown) {
   FindSignature();
   std::array<uint8_t, kScreenDescriptorBytes> screen{};
-  TakeBytes(fileName, screen.data(), screen.size());
+  ReadPictureBytes(fileName, screen.data(), screen.size());
   const uint8_t flags = screen[kScreenFlagsOffset];
   // The size field counts even without a table: it sets the root mask.
   const uint16_t rootMask = static_cast<uint16_t>(TableEntries(flags) - 1);
@@ -241,7 +226,7 @@ bool NextDataByte(const std::string& fileName, CodeInput& input, uint8_t& byte) 
       input.Ended = true;
       return false;
     }
-    TakeBytes(fileName, input.Data.data(), count);
+    ReadPictureBytes(fileName, input.Data.data(), count);
     input.Count = count;
     input.Position = 0;
   }

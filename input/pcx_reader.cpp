@@ -57,10 +57,6 @@ PcxHeader ReadHeader() {
 uint16_t WidthOf(const PcxHeader& header) { return static_cast<uint16_t>(header.XMax - header.XMin + 1); }
 uint16_t HeightOf(const PcxHeader& header) { return static_cast<uint16_t>(header.YMax - header.YMin + 1); }
 
-[[noreturn]] void EndsEarly(const std::string& fileName) {
-  FatalError(fileName + " ends early: File truncated?");
-}
-
 // The fewest coded bytes that decode to `count` bytes: a count byte and a
 // value per 63 bytes, and what is left over as one run or one literal.
 uint64_t LeastCodedBytes(uint64_t count) {
@@ -96,7 +92,7 @@ struct LineDecoder {
 uint8_t NextByte(const LineDecoder& decoder) {
   if (InputBuffer.Position < InputBuffer.Fill) return InputBuffer.Block[InputBuffer.Position++];
   uint8_t byte = 0;
-  if (ReadBufferedUpTo(&byte, 1) == 0) EndsEarly(decoder.FileName);
+  if (ReadBufferedUpTo(&byte, 1) == 0) PictureEndsEarly(decoder.FileName);
   return byte;
 }
 
@@ -180,7 +176,7 @@ PictureRead ReadPcx(const std::string& fileName, PictureBuffer& buffer) {
   // A header can claim far more rows than the file holds: that is found
   // here, before the picture is allocated.
   const uint64_t decodedBytes = uint64_t{height} * header.Planes * header.BytesPerLine;
-  if (InputFileSize() < kHeaderBytes + LeastCodedBytes(decodedBytes)) EndsEarly(fileName);
+  if (InputFileSize() < kHeaderBytes + LeastCodedBytes(decodedBytes)) PictureEndsEarly(fileName);
 
   AllocPicture(buffer, (colourMapped ? 1u : kTrueColourBytes) * width, height);
   if (colourMapped) ReadColourTable();

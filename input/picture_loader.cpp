@@ -6,6 +6,7 @@
 #include "core/console_messages.h"
 #include "core/input_buffer.h"
 #include "input/reader_dispatch.h"
+#include "input/pixel_rows.h"
 #include "input/reader_state.h"
 
 namespace {
@@ -13,31 +14,11 @@ namespace {
 constexpr uint32_t kPacked15Bytes = 2;
 constexpr uint32_t kBgrBytes = 3;
 constexpr uint32_t kBgraBytes = 4;
-constexpr uint8_t kOpaque = 255;
 
 // Only the frames of animations are named with their frame number, and only
 // their readers deliver packed pixels.
 bool IsAnimationFrame(FileKind kind) { return kind == FileKind::Flic || kind == FileKind::Ani; }
 
-// A 15-bit word holds 5 bits per channel, blue lowest; bit 15 carries nothing.
-void ExpandPacked15Row(const uint8_t* source, uint32_t pixels, uint8_t* target) {
-  for (uint32_t x = 0; x < pixels; ++x, source += kPacked15Bytes, target += kBgraBytes) {
-    const uint32_t word = source[0] | (source[1] << 8);
-    target[0] = static_cast<uint8_t>((word & 31) << 3);
-    target[1] = static_cast<uint8_t>(((word >> 5) & 31) << 3);
-    target[2] = static_cast<uint8_t>(((word >> 10) & 31) << 3);
-    target[3] = kOpaque;
-  }
-}
-
-void ExpandBgrRow(const uint8_t* source, uint32_t pixels, uint8_t* target) {
-  for (uint32_t x = 0; x < pixels; ++x, source += kBgrBytes, target += kBgraBytes) {
-    target[0] = source[0];
-    target[1] = source[1];
-    target[2] = source[2];
-    target[3] = kOpaque;
-  }
-}
 
 }  // namespace
 
@@ -89,7 +70,7 @@ void ExpandPackedPixels(PictureBuffer& buffer, int16_t layout, uint32_t width, u
   AllocPicture(expanded, kBgraBytes * width, height);
   for (uint32_t y = 0; y < rows; ++y) {
     if (layout == kLayoutPacked15) {
-      ExpandPacked15Row(buffer.Rows[y], pixels, expanded.Rows[y]);
+      ExpandWord15Row(buffer.Rows[y], pixels, expanded.Rows[y]);
     } else {
       ExpandBgrRow(buffer.Rows[y], pixels, expanded.Rows[y]);
     }

@@ -11,6 +11,7 @@
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
 #include "core/job_settings.h"
+#include "input/pixel_rows.h"
 #include "input/reader_state.h"
 
 namespace {
@@ -104,17 +105,6 @@ TargaHeader ReadHeader() {
   return ParseHeader(bytes.data());
 }
 
-// Copies up to `count` bytes of the input file; fewer only where the file
-// ends. Served straight from the block when it holds them all.
-size_t TakeBytes(uint8_t* destination, size_t count) {
-  if (InputBuffer.Fill - InputBuffer.Position >= count) {
-    std::memcpy(destination, InputBuffer.Block + InputBuffer.Position, count);
-    InputBuffer.Position += static_cast<uint32_t>(count);
-    return count;
-  }
-  return ReadBufferedUpTo(destination, count);
-}
-
 // Converts `count` stored pixels into picture pixels, one row or packet at a time.
 void ConvertPixels(StoredForm form, const uint8_t* stored, uint32_t count, uint8_t* target) {
   switch (form) {
@@ -134,22 +124,10 @@ void ConvertPixels(StoredForm form, const uint8_t* stored, uint32_t count, uint8
       }
       break;
     case StoredForm::kWord15:
-      // Each 5-bit channel v becomes 8v; bit 15 carries nothing.
-      for (uint32_t i = 0; i < count; ++i, stored += 2, target += 4) {
-        const uint16_t v = Word(stored);
-        target[0] = static_cast<uint8_t>((v & 31) << 3);
-        target[1] = static_cast<uint8_t>(((v >> 5) & 31) << 3);
-        target[2] = static_cast<uint8_t>(((v >> 10) & 31) << 3);
-        target[3] = 255;
-      }
+      ExpandWord15Row(stored, count, target);
       break;
     case StoredForm::kBgr:
-      for (uint32_t i = 0; i < count; ++i, stored += 3, target += 4) {
-        target[0] = stored[0];
-        target[1] = stored[1];
-        target[2] = stored[2];
-        target[3] = 255;
-      }
+      ExpandBgrRow(stored, count, target);
       break;
     case StoredForm::kBgra:
       std::memcpy(target, stored, size_t{count} * 4);
@@ -237,10 +215,6 @@ void CheckHeader(const std::string& fileName, const TargaHeader& header) {
   }
 }
 
-[[noreturn]] void EndsEarly(std::string_view fileName) {
-  FatalError(std::string(fileName) + " ends early: File truncated?");
-}
-
 // Bytes the colour map takes in the file.
 uint64_t MapBytes(const TargaHeader& header) {
   if (header.ColourMapType != kColourMapPresent) return 0;
@@ -263,7 +237,7 @@ uint64_t LeastPixelBytes(uint32_t width, uint32_t height, uint32_t storedBytes, 
 void ReadColourMap(const std::string& fileName, const TargaHeader& header) {
   const uint32_t entryBytes = MapEntryBytes(header.MapEntryBits);
   std::vector<uint8_t> map(size_t{header.MapLength} * entryBytes);
-  if (TakeBytes(map.data(), map.size()) < map.size()) EndsEarly(fileName);
+  ReadPictureBytes(fileName, map.data(), map.size());
   const uint32_t first = header.FirstMapIndex;
   if (first >= InputPalette.size()) return;
   const uint32_t kept = std::min<uint32_t>(header.MapLength, static_cast<uint32_t>(InputPalette.size()) - first);
@@ -285,12 +259,6 @@ struct PixelReader {
   uint32_t StoredBytes = 0;     // per stored pixel
   uint32_t TargetBytes = 0;     // per picture pixel
 };
-
-// Copies exactly `count` bytes of the input file; a file that ends first
-// ends the run.
-void TakePixelBytes(const PixelReader& reader, uint8_t* destination, size_t count) {
-  if (TakeBytes(destination, count) < count) EndsEarly(reader.FileName);
-}
 
 uint8_t* TargetRow(const PixelReader& reader, PictureBuffer& buffer, uint32_t storedRow) {
   const uint32_t row = reader.TopRowFirst ? storedRow : reader.Height - 1 - storedRow;
@@ -320,7 +288,7 @@ void ReadUncompressedRows(const PixelReader& reader, PictureBuffer& buffer) {
   const size_t storedRowBytes = size_t{reader.Width} * reader.StoredBytes;
   std::vector<uint8_t> rowBuffer(storedRowBytes);
   for (uint32_t k = 0; k < reader.Height; ++k) {
-    TakePixelBytes(reader, rowBuffer.data(), storedRowBytes);
+    ReadPictureBytes(reader.FileName, rowBuffer.data(), storedRowBytes);
     uint8_t* row = TargetRow(reader, buffer, k);
     ConvertPixels(reader.Form, rowBuffer.data(), reader.Width, row);
     FinishRow(reader, row, k);
@@ -338,10 +306,10 @@ struct PacketStage {
 // Reads one packet into the stage; returns its pixel count.
 uint32_t ReadPacket(const PixelReader& reader, PacketStage& stage, uint8_t* storedPixels) {
   uint8_t packetHeader = 0;
-  TakePixelBytes(reader, &packetHeader, 1);
+  ReadPictureBytes(reader.FileName, &packetHeader, 1);
   const uint32_t count = (packetHeader & kPacketCountMask) + 1u;
   if (packetHeader & kRunPacket) {
-    TakePixelBytes(reader, storedPixels, reader.StoredBytes);
+    ReadPictureBytes(reader.FileName, storedPixels, reader.StoredBytes);
     ConvertPixels(reader.Form, storedPixels, 1, stage.Pixels.data());
     for (uint32_t i = 1; i < count; ++i) {
       std::memcpy(stage.Pixels.data() + size_t{i} * reader.TargetBytes, stage.Pixels.data(),
@@ -349,7 +317,7 @@ uint32_t ReadPacket(const PixelReader& reader, PacketStage& stage, uint8_t* stor
     }
     return count;
   }
-  TakePixelBytes(reader, storedPixels, size_t{count} * reader.StoredBytes);
+  ReadPictureBytes(reader.FileName, storedPixels, size_t{count} * reader.StoredBytes);
   ConvertPixels(reader.Form, storedPixels, count, stage.Pixels.data());
   return count;
 }
@@ -420,7 +388,7 @@ PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer) {
   const uint64_t fileSize = InputFileSize();
   const uint64_t needed = kHeaderSize + header.IdLength + MapBytes(header) +
                           LeastPixelBytes(width, height, reader.StoredBytes, runLength);
-  if (fileSize < needed) EndsEarly(fileName);
+  if (fileSize < needed) PictureEndsEarly(fileName);
 
   SkipBuffered(header.IdLength);
   if (header.ColourMapType == kColourMapPresent) ReadColourMap(fileName, header);
