@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libbenchmark-dev
-  zlib1g-dev liblhasa-dev
+  zlib1g-dev liblhasa-dev libspng-dev
   python3 python3-pil ffmpeg time
+  clang
 )
 
 missing=()
