@@ -9,30 +9,25 @@
 #include "input/bmp_reader.h"
 #include "input/flic_reader.h"
 #include "input/gif_reader.h"
+#include "input/ilbm_reader.h"
+#include "input/img_reader.h"
+#include "input/mind_image_reader.h"
 #include "input/pcx_reader.h"
 #include "input/reader_state.h"
 #include "input/targa_reader.h"
+#include "input/text_picture_reader.h"
+#include "input/van_reader.h"
 
 namespace {
 
 constexpr uint64_t kEmptyFileSize = 128;  // a picture file this small holds no picture
 constexpr uint64_t kEmptyTextSize = 0;    // a text picture needs one character
-constexpr size_t kImgWidthOffset = 0;     // IMG header: big-endian words
-constexpr size_t kImgHeightOffset = 2;
-constexpr size_t kImgHeaderBytes = 10;
 constexpr size_t kAniWidthOffset = 12;    // ANI header: little-endian words
 constexpr size_t kAniHeightOffset = 14;
 constexpr size_t kAniHeaderBytes = 26;
 
-// IMG and ANI pictures have no size reader of their own: their headers
-// hold the size at fixed offsets, so it is taken from there.
-PictureShape ReadImgSize() {
-  std::array<uint8_t, kImgHeaderBytes> header{};
-  ReadBuffered(header.data(), header.size());
-  return {(header[kImgWidthOffset] << 8) | header[kImgWidthOffset + 1],
-          (header[kImgHeightOffset] << 8) | header[kImgHeightOffset + 1], false};
-}
-
+// ANI pictures have no size reader of their own: the header holds the size
+// at fixed offsets, so it is taken from there.
 PictureShape ReadAniSize() {
   std::array<uint8_t, kAniHeaderBytes> header{};
   ReadBuffered(header.data(), header.size());
@@ -40,10 +35,11 @@ PictureShape ReadAniSize() {
           header[kAniHeightOffset] | (header[kAniHeightOffset + 1] << 8), false};
 }
 
-// The readers of these kinds come later; until then their pictures end the
-// run with a clear message.
-[[noreturn]] void NoReaderYet(const std::string& shortName) {
-  FatalError("Pictures like " + shortName + " cannot be read yet.");
+// Text pictures are drawn with the font and ink of the group being loaded.
+TextStyle CurrentTextStyle() {
+  const Layer& layer = CurrentLayerRecord();
+  const ChannelGroup& group = layer.Groups[layer.CurrentGroup];
+  return {group.TextFont, group.TextColour};
 }
 
 }  // namespace
@@ -68,27 +64,39 @@ void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
 
 PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer) {
   switch (entry.Kind) {
-    case FileKind::Targa: return ReadTarga(shortName, buffer);
-    case FileKind::Gif:   return ReadGif(shortName, buffer);
-    case FileKind::Flic:  return ReadFlicFrame(shortName, entry.Frame, buffer);
-    case FileKind::Ani:   return ReadAniFrame(shortName, entry.Frame, buffer);
-    case FileKind::Pcx:   return ReadPcx(shortName, buffer);
+    case FileKind::Targa:     return ReadTarga(shortName, buffer);
+    case FileKind::Gif:       return ReadGif(shortName, buffer);
+    case FileKind::Flic:      return ReadFlicFrame(shortName, entry.Frame, buffer);
+    case FileKind::Ani:       return ReadAniFrame(shortName, entry.Frame, buffer);
+    case FileKind::Pcx:       return ReadPcx(shortName, buffer);
+    case FileKind::Ilbm:      return ReadIlbm(shortName, buffer);
+    case FileKind::MindImage: return ReadMindImage(shortName, buffer);
+    case FileKind::Img:       return ReadImg(shortName, buffer);
     case FileKind::Dib:
-    case FileKind::Bmp:   return ReadBmp(shortName, buffer);
-    default:              NoReaderYet(shortName);
+    case FileKind::Bmp:       return ReadBmp(shortName, buffer);
+    case FileKind::Van:       return ReadVanFrame(shortName, entry.Frame, buffer);
+    case FileKind::Text:      return ReadTextPicture(CurrentTextStyle(), buffer);
+    case FileKind::Repeat:    break;
   }
+  // A repeat entry has no file: scheduling replaces it by the picture before it.
+  FatalError("Pictures like " + shortName + " cannot be read.");
 }
 
 PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName) {
   switch (entry.Kind) {
-    case FileKind::Targa: return ReadTargaSize(shortName);
-    case FileKind::Gif:   return ReadGifSize(shortName);
-    case FileKind::Flic:  return ReadFlicSize(shortName);
-    case FileKind::Pcx:   return ReadPcxSize(shortName);
+    case FileKind::Targa:     return ReadTargaSize(shortName);
+    case FileKind::Gif:       return ReadGifSize(shortName);
+    case FileKind::Flic:      return ReadFlicSize(shortName);
+    case FileKind::Pcx:       return ReadPcxSize(shortName);
+    case FileKind::Ilbm:      return ReadIlbmSize(shortName);
+    case FileKind::MindImage: return ReadMindImageSize(shortName);
+    case FileKind::Img:       return ReadImgSize(shortName);
     case FileKind::Dib:
-    case FileKind::Bmp:   return ReadBmpSize(shortName);
-    case FileKind::Img:   return ReadImgSize();
-    case FileKind::Ani:   return ReadAniSize();
-    default:              NoReaderYet(shortName);
+    case FileKind::Bmp:       return ReadBmpSize(shortName);
+    case FileKind::Van:       return ReadVanSize(shortName);
+    case FileKind::Ani:       return ReadAniSize();
+    case FileKind::Text:      return ReadTextPictureSize(CurrentTextStyle());
+    case FileKind::Repeat:    break;
   }
+  FatalError("Pictures like " + shortName + " cannot be read.");
 }

@@ -132,6 +132,9 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
   WriteFile("one.txt", "x");
   UseFile("", "enough.tga");
   EXPECT_EQ(LoadPicture(0, picture_).Width, 1);
+  // One character is a text picture.
+  UseFile("", "one.txt");
+  EXPECT_EQ(LoadPicture(0, picture_).Height, 12);
 
   struct Case {
     const char* File;
@@ -141,8 +144,6 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
       {"small.tga", "small.tga is empty."},
       {"missing.tga", "missing.tga is empty."},
       {"nothing.txt", "nothing.txt is empty."},
-      // One character is a text picture: it passes to its reader, which is not there yet.
-      {"one.txt", "Pictures like one.txt cannot be read yet."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
@@ -151,10 +152,10 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
   }
 }
 
-TEST_F(PictureLoaderTest, KindsWithoutTheirReaderYetEndClearly) {
+TEST_F(PictureLoaderTest, BrokenPicturesAndArchiveMembersEndClearly) {
   WriteFile("p.lbm", std::string(200, 'G'));
   UseFile("", "p.lbm");
-  ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Pictures like p.lbm cannot be read yet."));
+  ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Invalid IFF/ILBM file."));
   Layers[0].Groups[0].Entries[0].Location = EntryLocation::ZipMember;
   Layers[0].Groups[0].Entries[0].MemberName = "A.TGA";
   ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Archives are not supported yet."));

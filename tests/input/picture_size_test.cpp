@@ -63,10 +63,21 @@ TEST_F(PictureSizeTest, FilesOf128BytesAreEmpty) {
   ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("missing.tga is empty."));
 }
 
-TEST_F(PictureSizeTest, KindsWithoutTheirReaderYetEndClearly) {
-  WriteFile("p.lbm", std::string(200, 'G'));
-  UseFile("p.lbm");
-  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("Pictures like p.lbm cannot be read yet."));
+TEST_F(PictureSizeTest, VanAndTextSizes) {
+  WriteFile("v.van", VanBytes(64, 40, 2));
+  UseFile("v.van");
+  const PictureShape van = ReadPictureSize(0);
+  EXPECT_EQ(van.Width, 64);
+  EXPECT_EQ(van.Height, 40);
+
+  // A text picture takes the font of the group it is in.
+  WriteFile("t.txt", "   ");
+  UseFile("t.txt");
+  EXPECT_EQ(ReadPictureSize(0).Height, 12);
+  Layers[0].Groups[0].TextFont = 1;
+  const PictureShape large = ReadPictureSize(0);
+  EXPECT_EQ(large.Width, 2 + 3 * 7);
+  EXPECT_EQ(large.Height, 16);
 }
 
 }  // namespace
