@@ -45,6 +45,12 @@ inline uint32_t ChannelByte(ChannelCode channel) {
   return kAlphaByte;
 }
 
+// Whether a picture of this width holds 1-byte palette indices rather than
+// 4-byte pixels.
+inline bool HoldsPaletteIndices(const PictureBuffer& picture, int32_t width) {
+  return picture.BytesPerRow == static_cast<uint32_t>(width);
+}
+
 // A picture kept colour-mapped by "/NM" has 1-byte pixels; the steps that
 // mix colours need 4-byte pixels and end the run here instead.
 [[noreturn]] void NeedsTrueColour(std::string_view step);

@@ -1,0 +1,148 @@
+// Area-averaging scaler: each source row is turned into premultiplied float
+// channels and resampled across once; rows are then mixed down the picture
+// keeping only two resampled rows and an accumulator.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "processing/pixel_math.h"
+#include "processing/scaling.h"
+
+namespace {
+
+constexpr size_t kChannels = 4;  // red x a, green x a, blue x a, a
+constexpr size_t kCoverage = 3;
+constexpr uint32_t kChannelByte[kChannels - 1] = {kRedByte, kGreenByte, kBlueByte};
+
+// Four planes of one row.
+struct FloatRow {
+  std::array<std::vector<float>, kChannels> Plane;
+  explicit FloatRow(size_t length) {
+    for (std::vector<float>& plane : Plane) plane.assign(length, 0.0f);
+  }
+};
+
+// An opaque pixel's colours go in as they are, so an opaque area comes out
+// without a division.
+void RowToFloats(const uint8_t* row, FloatRow& floats) {
+  const size_t width = floats.Plane[0].size();
+  for (size_t x = 0; x < width; ++x, row += kTrueColourBytes) {
+    const uint8_t alpha = row[kAlphaByte];
+    const float a = alpha == kOpaque ? 1.0f : kAlphaFraction[alpha];
+    for (size_t c = 0; c < kCoverage; ++c) floats.Plane[c][x] = static_cast<float>(row[kChannelByte[c]]) * a;
+    floats.Plane[kCoverage][x] = a;
+  }
+}
+
+void ResampleInto(const uint8_t* row, FloatRow& floats, FloatRow& resampled, size_t targetWidth, double factor) {
+  RowToFloats(row, floats);
+  for (size_t c = 0; c < kChannels; ++c)
+    ResampleRow(floats.Plane[c], std::span<float>(resampled.Plane[c].data(), targetWidth), factor);
+}
+
+// The finished target row: colours divided by the coverage unless it is 0
+// or 1. Coverage that rounding puts outside 0..1 counts as 0 or 1.
+void WriteTargetRow(const FloatRow& values, uint8_t* out, size_t width) {
+  for (size_t x = 0; x < width; ++x, out += kTrueColourBytes) {
+    const float coverage = std::clamp(values.Plane[kCoverage][x], 0.0f, 1.0f);
+    if (!(coverage > 0.0f)) {
+      out[kBlueByte] = out[kGreenByte] = out[kRedByte] = out[kAlphaByte] = 0;
+    } else if (coverage == 1.0f) {
+      for (size_t c = 0; c < kCoverage; ++c) out[kChannelByte[c]] = NearestByte(values.Plane[c][x]);
+      out[kAlphaByte] = kOpaque;
+    } else {
+      for (size_t c = 0; c < kCoverage; ++c) out[kChannelByte[c]] = NearestByte(values.Plane[c][x] / coverage);
+      out[kAlphaByte] = NearestByte(coverage * 255.0f);
+    }
+  }
+}
+
+}  // namespace
+
+void ResampleRow(std::span<const float> source, std::span<float> target, double factor) {
+  const size_t width = source.size();
+  const size_t length = target.size();
+  if (length == width) {
+    std::copy(source.begin(), source.end(), target.begin());
+    return;
+  }
+  std::fill(target.begin(), target.end(), 0.0f);
+  if (width == 0) return;
+  double position = 0.0;
+  float previous = source[0];  // sample 0 has no ramp
+  for (size_t i = 0; i < width; ++i) {
+    const double start = position;
+    position = start + factor;
+    const size_t j = static_cast<size_t>(start);
+    if (j >= length) break;
+    const size_t k = static_cast<size_t>(position);
+    const float before = previous;
+    const float sample = source[i];
+    previous = sample;
+    if (j == k) {
+      target[j] += static_cast<float>(position - start) * before;
+      continue;
+    }
+    target[j] += static_cast<float>(static_cast<double>(j + 1) - start) * before;
+    const float slope = (sample - before) / static_cast<float>(position - start);
+    const size_t end = std::min(k, length);
+    for (size_t m = j + 1; m < end; ++m) target[m] = before + static_cast<float>(static_cast<double>(m) - start) * slope;
+    if (static_cast<double>(k) != position && k < length)
+      target[k] += (before + static_cast<float>(static_cast<double>(k) - start) * slope) *
+                   static_cast<float>(position - static_cast<double>(k));
+  }
+}
+
+void ScaleSmooth(const PictureBuffer& source, int32_t width, int32_t height, PictureBuffer& target,
+                 int32_t targetWidth, int32_t targetHeight) {
+  const double factorX = static_cast<double>(targetWidth) / static_cast<double>(width);
+  const double factorY = static_cast<double>(targetHeight) / static_cast<double>(height);
+  const size_t outWidth = static_cast<size_t>(targetWidth);
+  FloatRow floats(static_cast<size_t>(width));
+  // One spare column, as the resampled rows have always had.
+  FloatRow current(outWidth + 1), previous(outWidth + 1), sum(outWidth + 1), mixed(outWidth + 1);
+
+  // The first two source rows: row 0 becomes the previous row, row 1 the
+  // current one (row 0 again in a picture of one row).
+  ResampleInto(source.Rows[0], floats, current, outWidth, factorX);
+  std::swap(previous, current);
+  int32_t next = 1;
+  if (next < height) ResampleInto(source.Rows[next++], floats, current, outWidth, factorX);
+  else current = previous;
+
+  const float rowsPerTarget = static_cast<float>(1.0 / factorY);
+  const float scale = static_cast<float>(factorY);
+  float need = rowsPerTarget;  // source rows still to go into this target row
+  float unused = 1.0f;         // part of the current source row not yet used
+  for (int32_t y = 0; y < targetHeight; ++y) {
+    while (unused < need) {
+      // The rest of the current row goes into the accumulator.
+      const float rest = 1.0f - unused;
+      for (size_t c = 0; c < kChannels; ++c) {
+        float* total = sum.Plane[c].data();
+        const float* cur = current.Plane[c].data();
+        const float* prev = previous.Plane[c].data();
+        for (size_t x = 0; x < outWidth; ++x) total[x] += unused * (unused * cur[x] + rest * prev[x]);
+      }
+      need -= unused;
+      unused = 1.0f;
+      std::swap(previous, current);
+      if (next < height) ResampleInto(source.Rows[next++], floats, current, outWidth, factorX);
+      else current = previous;
+    }
+    const float rest = 1.0f - unused;
+    for (size_t c = 0; c < kChannels; ++c) {
+      float* value = mixed.Plane[c].data();
+      float* total = sum.Plane[c].data();
+      const float* cur = current.Plane[c].data();
+      const float* prev = previous.Plane[c].data();
+      for (size_t x = 0; x < outWidth; ++x) {
+        value[x] = ((unused * cur[x] + rest * prev[x]) * need + total[x]) * scale;
+        total[x] = 0.0f;
+      }
+    }
+    WriteTargetRow(mixed, target.Rows[y], outWidth);
+    unused -= need;
+    need = rowsPerTarget;
+  }
+}
