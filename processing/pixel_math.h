@@ -24,7 +24,7 @@ inline constexpr std::array<float, 256> kAlphaFraction = [] {
 inline uint8_t NearestByte(float value) {
   if (!(value > 0.0f)) return 0;
   if (value >= 255.0f) return 255;
-  return static_cast<uint8_t>(RoundHalfEven(static_cast<double>(value)));
+  return static_cast<uint8_t>(RoundHalfEvenSmall(value));
 }
 
 // nearest(value x alpha / 255) in integers. value x alpha is never an odd

@@ -69,8 +69,8 @@ void BuildShiftWeights(float s, bool opaque, ShiftWeights& weights) {
   for (int v = 0; v < 256; ++v) {
     const float value = static_cast<float>(v);
     if (opaque) {
-      weights.OpaqueA[v] = static_cast<int32_t>(RoundHalfEven(value * wA * kFixedOne));
-      weights.OpaqueB[v] = static_cast<int32_t>(RoundHalfEven(value * wB * kFixedOne));
+      weights.OpaqueA[v] = RoundHalfEvenSmall(value * wA * kFixedOne);  // at most 255 x 65535
+      weights.OpaqueB[v] = RoundHalfEvenSmall(value * wB * kFixedOne);
     } else {
       weights.AlphaA[v] = value * wA;
       weights.AlphaB[v] = value * wB;

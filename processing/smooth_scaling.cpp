@@ -34,10 +34,77 @@ void RowToFloats(const uint8_t* row, FloatRow& floats) {
   }
 }
 
-void ResampleInto(const uint8_t* row, FloatRow& floats, FloatRow& resampled, size_t targetWidth, double factor) {
+// What sample i of every row adds to the target line: the positions and
+// weights are the same for every row and channel, so they are worked out
+// once per picture.
+struct ResampleStep {
+  size_t First = 0;      // j: the target pixel where the sample starts
+  size_t Last = 0;       // k: the one where it ends
+  double Start = 0.0;    // its start, in target pixels
+  float Head = 0.0f;     // weight of the ramp's start in pixel j
+  float Span = 0.0f;     // pos - start
+  bool Tail = false;     // the sample ends inside pixel k
+  float TailOffset = 0.0f;  // k - start
+  float TailWeight = 0.0f;  // pos - k
+};
+
+struct ResamplePlan {
+  size_t SourceLength = 0;
+  size_t TargetLength = 0;
+  std::vector<ResampleStep> Steps;  // stops at the first sample starting past the line
+};
+
+ResamplePlan PlanResample(size_t width, size_t length, double factor) {
+  ResamplePlan plan;
+  plan.SourceLength = width;
+  plan.TargetLength = length;
+  if (length == width) return plan;
+  double position = 0.0;
+  for (size_t i = 0; i < width; ++i) {
+    ResampleStep step;
+    step.Start = position;
+    position = step.Start + factor;
+    step.First = static_cast<size_t>(step.Start);
+    if (step.First >= length) break;
+    step.Last = static_cast<size_t>(position);
+    step.Span = static_cast<float>(position - step.Start);
+    if (step.First == step.Last) {
+      step.Head = step.Span;
+    } else {
+      step.Head = static_cast<float>(static_cast<double>(step.First + 1) - step.Start);
+      step.Tail = static_cast<double>(step.Last) != position && step.Last < length;
+      step.TailOffset = static_cast<float>(static_cast<double>(step.Last) - step.Start);
+      step.TailWeight = static_cast<float>(position - static_cast<double>(step.Last));
+    }
+    plan.Steps.push_back(step);
+  }
+  return plan;
+}
+
+// Sample i's ramp runs from sample i - 1 (B) to sample i (D); sample 0 is flat.
+void Resample(std::span<const float> source, std::span<float> target, const ResamplePlan& plan) {
+  if (plan.TargetLength == plan.SourceLength) {
+    std::copy(source.begin(), source.end(), target.begin());
+    return;
+  }
+  std::fill(target.begin(), target.end(), 0.0f);
+  for (size_t i = 0; i < plan.Steps.size(); ++i) {
+    const ResampleStep& step = plan.Steps[i];
+    const float before = source[i == 0 ? 0 : i - 1];
+    target[step.First] += step.Head * before;
+    if (step.First == step.Last) continue;
+    const float slope = (source[i] - before) / step.Span;
+    const size_t end = std::min(step.Last, plan.TargetLength);
+    for (size_t m = step.First + 1; m < end; ++m)
+      target[m] = before + static_cast<float>(static_cast<double>(m) - step.Start) * slope;
+    if (step.Tail) target[step.Last] += (before + step.TailOffset * slope) * step.TailWeight;
+  }
+}
+
+void ResampleInto(const uint8_t* row, FloatRow& floats, FloatRow& resampled, const ResamplePlan& plan) {
   RowToFloats(row, floats);
   for (size_t c = 0; c < kChannels; ++c)
-    ResampleRow(floats.Plane[c], std::span<float>(resampled.Plane[c].data(), targetWidth), factor);
+    Resample(floats.Plane[c], std::span<float>(resampled.Plane[c].data(), plan.TargetLength), plan);
 }
 
 // The finished target row: colours divided by the coverage unless it is 0
@@ -60,37 +127,8 @@ void WriteTargetRow(const FloatRow& values, uint8_t* out, size_t width) {
 }  // namespace
 
 void ResampleRow(std::span<const float> source, std::span<float> target, double factor) {
-  const size_t width = source.size();
-  const size_t length = target.size();
-  if (length == width) {
-    std::copy(source.begin(), source.end(), target.begin());
-    return;
-  }
-  std::fill(target.begin(), target.end(), 0.0f);
-  if (width == 0) return;
-  double position = 0.0;
-  float previous = source[0];  // sample 0 has no ramp
-  for (size_t i = 0; i < width; ++i) {
-    const double start = position;
-    position = start + factor;
-    const size_t j = static_cast<size_t>(start);
-    if (j >= length) break;
-    const size_t k = static_cast<size_t>(position);
-    const float before = previous;
-    const float sample = source[i];
-    previous = sample;
-    if (j == k) {
-      target[j] += static_cast<float>(position - start) * before;
-      continue;
-    }
-    target[j] += static_cast<float>(static_cast<double>(j + 1) - start) * before;
-    const float slope = (sample - before) / static_cast<float>(position - start);
-    const size_t end = std::min(k, length);
-    for (size_t m = j + 1; m < end; ++m) target[m] = before + static_cast<float>(static_cast<double>(m) - start) * slope;
-    if (static_cast<double>(k) != position && k < length)
-      target[k] += (before + static_cast<float>(static_cast<double>(k) - start) * slope) *
-                   static_cast<float>(position - static_cast<double>(k));
-  }
+  if (source.empty()) return;
+  Resample(source, target, PlanResample(source.size(), target.size(), factor));
 }
 
 void ScaleSmooth(const PictureBuffer& source, int32_t width, int32_t height, PictureBuffer& target,
@@ -98,16 +136,17 @@ void ScaleSmooth(const PictureBuffer& source, int32_t width, int32_t height, Pic
   const double factorX = static_cast<double>(targetWidth) / static_cast<double>(width);
   const double factorY = static_cast<double>(targetHeight) / static_cast<double>(height);
   const size_t outWidth = static_cast<size_t>(targetWidth);
+  const ResamplePlan plan = PlanResample(static_cast<size_t>(width), outWidth, factorX);
   FloatRow floats(static_cast<size_t>(width));
   // One spare column, as the resampled rows have always had.
   FloatRow current(outWidth + 1), previous(outWidth + 1), sum(outWidth + 1), mixed(outWidth + 1);
 
   // The first two source rows: row 0 becomes the previous row, row 1 the
   // current one (row 0 again in a picture of one row).
-  ResampleInto(source.Rows[0], floats, current, outWidth, factorX);
+  ResampleInto(source.Rows[0], floats, current, plan);
   std::swap(previous, current);
   int32_t next = 1;
-  if (next < height) ResampleInto(source.Rows[next++], floats, current, outWidth, factorX);
+  if (next < height) ResampleInto(source.Rows[next++], floats, current, plan);
   else current = previous;
 
   const float rowsPerTarget = static_cast<float>(1.0 / factorY);
@@ -127,7 +166,7 @@ void ScaleSmooth(const PictureBuffer& source, int32_t width, int32_t height, Pic
       need -= unused;
       unused = 1.0f;
       std::swap(previous, current);
-      if (next < height) ResampleInto(source.Rows[next++], floats, current, outWidth, factorX);
+      if (next < height) ResampleInto(source.Rows[next++], floats, current, plan);
       else current = previous;
     }
     const float rest = 1.0f - unused;
