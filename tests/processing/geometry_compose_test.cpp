@@ -125,6 +125,17 @@ TEST_F(GeometryComposeTest, StepsWriteTheirLinesOnlyWhenTheyChangeThePicture) {
   }
 }
 
+TEST_F(GeometryComposeTest, ScaleSizesOutsidePictureSidesEndTheRun) {
+  AddPicture("P.TGA", SolidPicture(4, 4, kWhite));
+  for (const char* scale : {"/SC0,5", "/SCF40000,2"}) {
+    SCOPED_TRACE(scale);
+    Settle({"P.TGA", scale, "/R8,8", "/FT", "/B32"});
+    const std::string size = scale[3] == 'F' ? "40000 x 2" : "0 x 5";
+    ExpectRunEndsWith([&] { Compose(0); }, ErrorReport("A layer cannot be scaled to " + size + " pixels."));
+    ReleaseLayers();
+  }
+}
+
 TEST_F(GeometryComposeTest, KeptColourMappedPicturesScaleFastAndTurnByQuarters) {
   TestPicture indices{2, 1, {}, {7, 8}};
   AddPicture("P.TGA", indices);
