@@ -138,8 +138,7 @@ void ScaleSmooth(const PictureBuffer& source, int32_t width, int32_t height, Pic
   const size_t outWidth = static_cast<size_t>(targetWidth);
   const ResamplePlan plan = PlanResample(static_cast<size_t>(width), outWidth, factorX);
   FloatRow floats(static_cast<size_t>(width));
-  // One spare column, as the resampled rows have always had.
-  FloatRow current(outWidth + 1), previous(outWidth + 1), sum(outWidth + 1), mixed(outWidth + 1);
+  FloatRow current(outWidth), previous(outWidth), sum(outWidth), mixed(outWidth);
 
   // The first two source rows: row 0 becomes the previous row, row 1 the
   // current one (row 0 again in a picture of one row).
@@ -155,7 +154,8 @@ void ScaleSmooth(const PictureBuffer& source, int32_t width, int32_t height, Pic
   float unused = 1.0f;         // part of the current source row not yet used
   for (int32_t y = 0; y < targetHeight; ++y) {
     while (unused < need) {
-      // The rest of the current row goes into the accumulator.
+      // The unused part of the current row, blended with the previous one,
+      // goes into the accumulator; then the next source row comes in.
       const float rest = 1.0f - unused;
       for (size_t c = 0; c < kChannels; ++c) {
         float* total = sum.Plane[c].data();
