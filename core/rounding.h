@@ -19,6 +19,15 @@ inline int64_t RoundHalfEven(double x) {
   return result;
 }
 
+// The same rule for a float from 0 up to 2^24, without a libm call, for the
+// pixel loops: below 2^24 a float's whole part converts exactly and its
+// fraction (x minus the whole part) is exact too.
+inline int32_t RoundHalfEvenSmall(float x) {
+  const int32_t whole = static_cast<int32_t>(x);  // truncation is the floor here
+  const float fraction = x - static_cast<float>(whole);
+  return whole + ((fraction > 0.5f || (fraction == 0.5f && (whole & 1) != 0)) ? 1 : 0);
+}
+
 // numerator / denominator rounded exactly, in integers (no representation
 // error can turn a tie into a non-tie). denominator must be positive and
 // both magnitudes below 2^62.

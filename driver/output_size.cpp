@@ -11,6 +11,7 @@
 #include "driver/option_numbers.h"
 #include "driver/option_reader.h"
 #include "input/picture_size.h"
+#include "processing/rotation.h"
 
 namespace {
 
@@ -55,9 +56,17 @@ void SizeOfFirstPicture(int64_t& width, int64_t& height) {
   if (layer.ScaleWidth > 0) width = layer.ScaleWidth;
   if (layer.ScaleHeight > 0) height = layer.ScaleHeight;
   ClipSize(width, height, layer.AfterClipLeft, layer.AfterClipTop, layer.AfterClipWidth, layer.AfterClipHeight);
+  const std::string& name = layer.Groups[0].Entries[0].FileName;
   if (!SideFits(width) || !SideFits(height))
-    FatalError(FirstPictureSizeMessage(layer.Groups[0].Entries[0].FileName, first.Width, first.Height,
-                                       width, height));
+    FatalError(FirstPictureSizeMessage(name, first.Width, first.Height, width, height));
+  int32_t turnedWidth = static_cast<int32_t>(width);
+  int32_t turnedHeight = static_cast<int32_t>(height);
+  RotatedSize(turnedWidth, turnedHeight);
+  width = turnedWidth;
+  height = turnedHeight;
+  if (!SideFits(width) || !SideFits(height))
+    FatalError("Turned by /ROT, " + name + " is " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels; each side must be 1 to " + std::to_string(kLargestSide) + ".");
 }
 
 void SizeFromText(const std::string& text, int64_t& width, int64_t& height) {

@@ -1,5 +1,5 @@
 // The output size: a code or a pair from "/R", or the size of the first
-// picture of layer 0 after that layer's clips and scaling.
+// picture of layer 0 after that layer's clips, scaling and rotation.
 #pragma once
 
 #include <cstdint>

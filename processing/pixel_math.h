@@ -24,7 +24,7 @@ inline constexpr std::array<float, 256> kAlphaFraction = [] {
 inline uint8_t NearestByte(float value) {
   if (!(value > 0.0f)) return 0;
   if (value >= 255.0f) return 255;
-  return static_cast<uint8_t>(RoundHalfEven(static_cast<double>(value)));
+  return static_cast<uint8_t>(RoundHalfEvenSmall(value));
 }
 
 // nearest(value x alpha / 255) in integers. value x alpha is never an odd
@@ -43,6 +43,12 @@ inline uint32_t ChannelByte(ChannelCode channel) {
     case ChannelCode::All: break;
   }
   return kAlphaByte;
+}
+
+// Whether a picture of this width holds 1-byte palette indices rather than
+// 4-byte pixels.
+inline bool HoldsPaletteIndices(const PictureBuffer& picture, int32_t width) {
+  return picture.BytesPerRow == static_cast<uint32_t>(width);
 }
 
 // A picture kept colour-mapped by "/NM" has 1-byte pixels; the steps that

@@ -19,6 +19,15 @@ TEST(RoundingTest, HalvesGoToTheEvenNeighbour) {
   for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.Value), c.Rounded) << c.Value;
 }
 
+TEST(RoundingTest, SmallFloatsFollowTheSameRule) {
+  // Halves, the largest float below a half, and the top of the range, where
+  // halves are still representable (below 2^23) and where they are not.
+  const float cases[] = {0.0f, 0.5f, 1.5f, 2.5f, 254.5f, 255.0f, 0.49999997f, 127.50001f,
+                         8355712.5f, 8355713.5f, 16711425.0f, 16777215.0f};
+  for (float value : cases)
+    EXPECT_EQ(RoundHalfEvenSmall(value), RoundHalfEven(static_cast<double>(value))) << value;
+}
+
 TEST(RoundingTest, RatioRoundsExactly) {
   struct Case {
     int64_t Numerator, Denominator, Rounded;

@@ -15,24 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An uncompressed 32-bit Targa, top row first, made by hand. Its image ID
-// field makes even a tiny picture longer than the 128 bytes of an empty file.
-std::string TargaFile(const TestPicture& picture) {
-  constexpr uint8_t kIdLength = 120;
-  std::string bytes(18, '\0');
-  bytes[0] = static_cast<char>(kIdLength);
-  bytes[2] = 2;
-  bytes[12] = static_cast<char>(picture.Width & 0xFF);
-  bytes[13] = static_cast<char>(picture.Width >> 8);
-  bytes[14] = static_cast<char>(picture.Height & 0xFF);
-  bytes[15] = static_cast<char>(picture.Height >> 8);
-  bytes[16] = 32;
-  bytes[17] = 0x28;  // top-left origin, 8 alpha bits
-  bytes += std::string(kIdLength, 'i');
-  for (const Rgba& p : picture.Pixels) bytes += {static_cast<char>(p.B), static_cast<char>(p.G), static_cast<char>(p.R), static_cast<char>(p.A)};
-  return bytes;
-}
-
 struct PillowPicture {
   std::string Size;  // "<width> <height>"
   std::vector<Rgba> Pixels;
@@ -51,7 +33,7 @@ PillowPicture ReadWithPillow(const fs::path& path) {
 
 class ComposeProgramTest : public testing::Test {
  protected:
-  void Write(const std::string& name, const TestPicture& picture) { WriteFileBytes(directory_ / name, TargaFile(picture)); }
+  void Write(const std::string& name, const TestPicture& picture) { WriteFileBytes(directory_ / name, Targa32File(picture)); }
   ProgramResult Run(const std::vector<std::string>& arguments) {
     ProgramResult result = RunProgram(QOR_BINARY, arguments, directory_.Path());
     EXPECT_EQ(result.ExitCode, 0) << result.Err;

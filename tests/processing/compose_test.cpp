@@ -1,6 +1,5 @@
 // Whole frames: layers placed, cut at the frame's edges, flattened and
-// blended; DrawnRect; pictures kept colour-mapped by "/NM"; the steps that
-// are not available yet.
+// blended; DrawnRect; pictures kept colour-mapped by "/NM".
 #include "processing/compose.h"
 
 #include <gtest/gtest.h>
@@ -115,39 +114,6 @@ TEST_F(ComposeFrameTest, PlacementKeysMoveTheLayerOverTheRun) {
     FreePicture(CurrentFrame);
   }
   EXPECT_EQ(lefts, (std::vector<int32_t>{0, 2, 4, 2}));
-}
-
-TEST_F(ComposeFrameTest, CentringDropsTheHalfPixelWithoutKeys) {
-  AddPicture("P.TGA", SolidPicture(3, 3, kWhite));
-  Settle({"P.TGA", "/R4,4", "/FT", "/B32"});
-  Compose(0);
-  EXPECT_EQ(Drawn(), (Rect{0, 0, 2, 2}));
-}
-
-TEST_F(ComposeFrameTest, StepsNotAvailableYetEndTheRun) {
-  struct Case {
-    std::vector<std::string> Options;
-    const char* Message;
-  };
-  const Case cases[] = {
-      {{"/SC8,8"}, "Scaling (/SC) is not available yet."},
-      {{"/SCF2,2"}, "Scaling (/SC) is not available yet."},
-      {{"/ROT10"}, "Rotation (/ROT) is not available yet."},
-      {{"/LOC0.5,0", "/LL"}, "Sub-pixel placement (/LOC) is not available yet."},
-  };
-  AddPicture("P.TGA", SolidPicture(4, 4, kWhite));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Message);
-    std::vector<std::string> arguments{"P.TGA", "/FT", "/B32", "/R4,4"};
-    arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
-    Settle(arguments);
-    ExpectRunEndsWith([&] { Compose(0); }, ErrorReport(c.Message));
-    ReleaseLayers();
-  }
-  // Scaling to the size the picture already has is no scaling.
-  Settle({"P.TGA", "/FT", "/B32", "/SC"});
-  Compose(0);
-  EXPECT_EQ(At(3, 3), kWhite);
 }
 
 TEST_F(ComposeFrameTest, ColourMappedPicturesExpandThroughTheInputPalette) {

@@ -57,6 +57,23 @@ TestPicture IndexedPicture(int32_t width, int32_t height, uint8_t index) {
   return picture;
 }
 
+std::string Targa32File(const TestPicture& picture) {
+  constexpr uint8_t kIdLength = 120;
+  std::string bytes(18, '\0');
+  bytes[0] = static_cast<char>(kIdLength);
+  bytes[2] = 2;
+  bytes[12] = static_cast<char>(picture.Width & 0xFF);
+  bytes[13] = static_cast<char>(picture.Width >> 8);
+  bytes[14] = static_cast<char>(picture.Height & 0xFF);
+  bytes[15] = static_cast<char>(picture.Height >> 8);
+  bytes[16] = 32;
+  bytes[17] = 0x28;  // top-left origin, 8 alpha bits
+  bytes += std::string(kIdLength, 'i');
+  for (const Rgba& p : picture.Pixels)
+    bytes += {static_cast<char>(p.B), static_cast<char>(p.G), static_cast<char>(p.R), static_cast<char>(p.A)};
+  return bytes;
+}
+
 void FillBuffer(PictureBuffer& buffer, const TestPicture& picture) {
   AllocPicture(buffer, static_cast<uint32_t>(picture.Width) * 4, static_cast<uint32_t>(picture.Height));
   for (int32_t y = 0; y < picture.Height; ++y) {

@@ -36,6 +36,11 @@ TestPicture SolidPicture(int32_t width, int32_t height, Rgba colour);
 TestPicture CoordinatePicture(int32_t width, int32_t height, uint8_t blue = 0);
 TestPicture IndexedPicture(int32_t width, int32_t height, uint8_t index);
 
+// An uncompressed 32-bit Targa file of the picture, top row first, made by
+// hand. Its image ID field makes even a tiny picture longer than the 128
+// bytes of an empty file.
+std::string Targa32File(const TestPicture& picture);
+
 // A 4-byte buffer made from the picture's pixels, and back.
 void FillBuffer(PictureBuffer& buffer, const TestPicture& picture);
 Rgba PixelAt(const PictureBuffer& buffer, int32_t x, int32_t y);
