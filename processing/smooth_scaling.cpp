@@ -154,14 +154,18 @@ void ScaleSmooth(const PictureBuffer& source, int32_t width, int32_t height, Pic
   float unused = 1.0f;         // part of the current source row not yet used
   for (int32_t y = 0; y < targetHeight; ++y) {
     while (unused < need) {
-      // The unused part of the current row, blended with the previous one,
-      // goes into the accumulator; then the next source row comes in.
+      // The unused part of the current row goes into the accumulator at the
+      // ramp's value where that part starts, then the next source row comes
+      // in. The ramp runs from the previous row (nothing used) to the current
+      // one, so the previous row weighs `unused`: weighting the current row by
+      // it instead would emit rows out of order when enlarging (r1, r0/r1 mix,
+      // r2, ...) and shift shrunk rows down by one.
       const float rest = 1.0f - unused;
       for (size_t c = 0; c < kChannels; ++c) {
         float* total = sum.Plane[c].data();
         const float* cur = current.Plane[c].data();
         const float* prev = previous.Plane[c].data();
-        for (size_t x = 0; x < outWidth; ++x) total[x] += unused * (unused * cur[x] + rest * prev[x]);
+        for (size_t x = 0; x < outWidth; ++x) total[x] += unused * (unused * prev[x] + rest * cur[x]);
       }
       need -= unused;
       unused = 1.0f;
@@ -176,7 +180,7 @@ void ScaleSmooth(const PictureBuffer& source, int32_t width, int32_t height, Pic
       const float* cur = current.Plane[c].data();
       const float* prev = previous.Plane[c].data();
       for (size_t x = 0; x < outWidth; ++x) {
-        value[x] = ((unused * cur[x] + rest * prev[x]) * need + total[x]) * scale;
+        value[x] = ((unused * prev[x] + rest * cur[x]) * need + total[x]) * scale;
         total[x] = 0.0f;
       }
     }

@@ -100,19 +100,26 @@ TEST(ResampleRowTest, ShrinksByAddingAndEnlargesAlongTheRamp) {
 }
 
 TEST(SmoothScaleTest, AveragesTheAreaUnderEachTargetPixel) {
-  // Red 16x + 64y. Halving takes (by the formulas) columns 0 and 1 + 2 and
-  // rows 1 + 2 and 3: the ramps start one sample back across, and the rows
-  // start from row 1 down.
+  // Red 16x + 64y. Halving takes columns 0 and 1 + 2 (each sample's ramp
+  // starts one sample back across) and rows 0 + 1 and 2 + 3.
   TestPicture picture{4, 4, {}, {}};
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) picture.Pixels.push_back(Rgba{static_cast<uint8_t>(16 * x + 64 * y), 5, 250, 255});
   const TestPicture scaled = Scaled(picture, 2, 2, true);
-  EXPECT_EQ(Reds(scaled), (std::vector<int>{96, 120, 192, 216}));
+  EXPECT_EQ(Reds(scaled), (std::vector<int>{32, 56, 160, 184}));
   for (const Rgba& p : scaled.Pixels) {
     EXPECT_EQ(p.G, 5);
     EXPECT_EQ(p.B, 250);
     EXPECT_EQ(p.A, 255);
   }
+}
+
+TEST(SmoothScaleTest, EnlargedRowsRunInOrderAlongTheRamp) {
+  // Each target row takes the ramp between two source rows at its top edge;
+  // the last rows repeat the last source row.
+  TestPicture picture{1, 3, {}, {}};
+  for (uint8_t red : {0, 100, 200}) picture.Pixels.push_back(Rgba{red, 0, 0, 255});
+  EXPECT_EQ(Reds(Scaled(picture, 1, 6, true)), (std::vector<int>{0, 50, 100, 150, 200, 200}));
 }
 
 TEST(SmoothScaleTest, ColoursAreWeightedByAlpha) {
