@@ -21,7 +21,8 @@ std::vector<uint8_t> PhotoLikeIndices() {
   for (uint32_t y = 0; y < kHeight; ++y) {
     for (uint32_t x = 0; x < kWidth; ++x) {
       const double wave = 20.0 * std::sin(x / 37.0) * std::cos(y / 53.0);
-      const int value = static_cast<int>((x + y) * 255.0 / (kWidth + kHeight) + wave) + static_cast<int>(random() % 3) - 1;
+      const int noise = static_cast<int>(random() % 3) - 1;
+      const int value = static_cast<int>((x + y) * 255.0 / (kWidth + kHeight) + wave) + noise;
       indices[size_t{y} * kWidth + x] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
     }
   }

@@ -69,7 +69,8 @@ void AppendBmpRow(const uint8_t* row, uint32_t width, uint32_t bitsPerPixel, std
       break;
     case 16:
       for (const uint8_t* pixel = row; pixel < end; pixel += kTrueColourBytes, stored += 2) {
-        const uint32_t word = ((pixel[kRedByte] >> 3) << 10) | ((pixel[kGreenByte] >> 3) << 5) | (pixel[kBlueByte] >> 3);
+        const uint32_t word =
+            ((pixel[kRedByte] >> 3) << 10) | ((pixel[kGreenByte] >> 3) << 5) | (pixel[kBlueByte] >> 3);
         stored[0] = static_cast<uint8_t>(word);
         stored[1] = static_cast<uint8_t>(word >> 8);
       }

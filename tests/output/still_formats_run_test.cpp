@@ -4,6 +4,7 @@
 // VAN files are decoded by the script from their layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -133,6 +134,45 @@ TEST(StillFormatsRunTest, OnePictureConvertsToEveryFormat) {
   size_t checked = 0;
   for (std::string line; std::getline(lines, line); ++checked) EXPECT_TRUE(line.ends_with(" OK")) << line;
   EXPECT_EQ(checked, conversions.size() - 1);
+}
+
+// Two pictures of different colours: without "/PO" each GIF holds a palette
+// made for its own picture, with it both hold the one palette of the run;
+// either way every pixel keeps its colour.
+TEST(StillFormatsRunTest, EachGifHasItsOwnPaletteUnlessOneIsAskedFor) {
+  TempDir directory;
+  // A picture file of at most 128 bytes counts as empty: trailing bytes,
+  // which the readers never reach, make these small ones count.
+  const std::pair<const char*, const char*> copies[] = {{"gif87a_7x5.gif", "a.gif"}, {"tga_t10_24_cross.tga", "b.tga"}};
+  for (const auto& [fixture, name] : copies) {
+    std::string bytes = ReadFileBytes(kPictureDir / fixture);
+    bytes.resize(std::max<size_t>(bytes.size(), 129), '\0');
+    WriteFileBytes(directory / name, bytes);
+  }
+  constexpr const char* kComparePictures = R"(
+import sys
+from PIL import Image
+for out, ref in ((sys.argv[1], sys.argv[3]), (sys.argv[2], sys.argv[4])):
+    same = list(Image.open(out).convert('RGB').getdata()) == list(Image.open(ref).convert('RGB').getdata())
+    print(out.rsplit('/', 1)[-1], 'OK' if same else 'differs')
+)";
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "/PO" : "a palette per picture");
+    std::vector<std::string> arguments{"a.gif", "b.tga", "/Q", "/FG", "/OPICT"};
+    if (shared) arguments.push_back("/PO");
+    const ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string first = ReadFileBytes(directory / "PICT0000.GIF");
+    const std::string second = ReadFileBytes(directory / "PICT0001.GIF");
+    ASSERT_GT(first.size(), 781u);
+    ASSERT_GT(second.size(), 781u);
+    EXPECT_EQ(first.substr(13, 768) == second.substr(13, 768), shared);
+    const ProgramResult check =
+        RunProgram(PYTHON_BINARY, {"-c", kComparePictures, (directory / "PICT0000.GIF").string(),
+                                   (directory / "PICT0001.GIF").string(), (kPictureDir / "gif87a_7x5.ref.png").string(),
+                                   (kPictureDir / "tga_t10_24_cross.ref.png").string()});
+    EXPECT_EQ(check.Out, "PICT0000.GIF OK\nPICT0001.GIF OK\n") << check.Err;
+  }
 }
 
 // The still writers but Targa show their " Saving " line also in quiet runs;
