@@ -14,66 +14,41 @@
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
 #include "input/reader_state.h"
+#include "output/bmp_writer.h"
 #include "output/flic/flic_writer.h"
+#include "output/gif_writer.h"
+#include "output/mindimage_writer.h"
+#include "output/pcx_writer.h"
 #include "output/targa_writer.h"
+#include "output/tiff_writer.h"
+#include "output/van_writer.h"
 #include "processing/compose.h"
 
 namespace {
 
 using StillWriter = void (*)(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex);
 
-// The writer of a still format; none for the formats whose writer does not
-// exist yet.
+// The writer of each still format.
 StillWriter StillWriterFor(OutputFormatCode format) {
   switch (format) {
-    case OutputFormatCode::Tga: return WriteTarga;
-    default:                    return nullptr;
+    case OutputFormatCode::Gif:  return WriteGif;
+    case OutputFormatCode::Pcx:  return WritePcx;
+    case OutputFormatCode::Rle:  return WriteMindImage;
+    case OutputFormatCode::Tga:  return WriteTarga;
+    case OutputFormatCode::Dib:
+    case OutputFormatCode::Bmp:  return WriteBmp;
+    case OutputFormatCode::Tiff: return WriteTiff;
+    default:                     return nullptr;
   }
-}
-
-const char* FormatName(OutputFormatCode format) {
-  switch (format) {
-    case OutputFormatCode::Col:  return "COL";
-    case OutputFormatCode::Flic: return "Flic";
-    case OutputFormatCode::Van:  return "VAN";
-    case OutputFormatCode::Map:  return "MAP";
-    case OutputFormatCode::Gif:  return "GIF";
-    case OutputFormatCode::Pcx:  return "PCX";
-    case OutputFormatCode::Rle:  return "MindImage RLE";
-    case OutputFormatCode::Tga:  return "Targa";
-    case OutputFormatCode::Dib:  return "DIB";
-    case OutputFormatCode::Bmp:  return "BMP";
-    case OutputFormatCode::Tiff: return "TIFF";
-  }
-  return "This";
-}
-
-[[noreturn]] void NoWriterYet(OutputFormatCode format) {
-  FatalError(std::string(FormatName(format)) + " output is not available yet.");
 }
 
 bool IsAnimationOutput(OutputFormatCode format) {
   return format == OutputFormatCode::Flic || format == OutputFormatCode::Van;
 }
 
-bool IsPaletteFileOutput(OutputFormatCode format) {
-  return format == OutputFormatCode::Col || format == OutputFormatCode::Map;
-}
-
-// Checked before any frame is made, so a run for a missing writer ends at
-// once rather than after its palette pass.
-void CheckWriterExists() {
-  const OutputFormatCode format = JobSettings.OutputFormat;
-  if (format == OutputFormatCode::Van) NoWriterYet(format);
-  if (!IsAnimationOutput(format) && !IsPaletteFileOutput(format) && StillWriterFor(format) == nullptr)
-    NoWriterYet(format);
-}
-
 void WriteStillFrame(const ComposedFrame& frame, uint32_t index) {
-  const OutputFormatCode format = JobSettings.OutputFormat;
-  StillWriter writer = StillWriterFor(format);
-  if (writer == nullptr) NoWriterYet(format);
-  writer(frame.Picture, frame.Drawn, index);
+  StillWriter writer = StillWriterFor(JobSettings.OutputFormat);
+  if (writer != nullptr) writer(frame.Picture, frame.Drawn, index);
 }
 
 // The colour-mapped picture's own colours become the output palette.
@@ -100,12 +75,12 @@ bool UsesErrorDiffusion() {
          JobSettings.DitherKind == DitherKindCode::SierraLite;
 }
 
-// The flic writer keeps each frame to compare the next one with.
-void ProduceFlic() {
+// The animation writers take each frame over from the composition.
+void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
   // The error-diffusion table lives for the whole output run.
   const bool errorDiffusion = UsesErrorDiffusion();
   if (errorDiffusion) StartErrorTable();
-  WriteFlic([](uint32_t index, PictureBuffer& frame) {
+  writeAnimation([](uint32_t index, PictureBuffer& frame) {
     ProduceFrame(index);
     MovePicture(frame, CurrentFrame);
   });
@@ -171,7 +146,6 @@ void ProduceStillPictures() {
 }
 
 void ProduceOutput() {
-  CheckWriterExists();
   BuildGreyWeights();
   BuildGammaTables();
   // A run whose frames give no colour for an octree palette ends here with
@@ -181,8 +155,8 @@ void ProduceOutput() {
   switch (JobSettings.OutputFormat) {
     case OutputFormatCode::Col:  WriteColFile(); break;
     case OutputFormatCode::Map:  WriteMapFile(); break;
-    case OutputFormatCode::Van:  NoWriterYet(OutputFormatCode::Van);
-    case OutputFormatCode::Flic: ProduceFlic(); break;
+    case OutputFormatCode::Van:  ProduceAnimation(WriteVan); break;
+    case OutputFormatCode::Flic: ProduceAnimation(WriteFlic); break;
     default:                     ProduceStillPictures(); break;
   }
 
