@@ -24,7 +24,9 @@ constexpr const char* kFixture = "gif87a_33x17_256";
 //  exact: RGB equal; rgb15: RGB equal in the top 5 bits; grey: the sum of
 //  the grey weights of the reference (products of 32-bit floats with 0.30,
 //  0.59 and 0.11, each rounded half to even); rle: the levels equal the grey of the TIFF named next, shifted
-//  right by 2; van: 6-bit palette colours equal the reference shifted by 2.
+//  right by 2; van: 6-bit palette colours equal the reference shifted by 2;
+//  rle-read and van-read: the Targa named next (the file read back by qor)
+//  shows each level or 6-bit colour times 4.
 constexpr const char* kCheck = R"(
 import sys
 from PIL import Image
@@ -68,7 +70,17 @@ while i < len(args):
     i += 2
     name = path.rsplit('/', 1)[-1]
     try:
-        if kind == 'rle':
+        if kind == 'rle-read':
+            back = Image.open(args[i]).convert('RGB'); i += 1
+            decoded = rle_levels(path)
+            ok = decoded is not None and decoded[0] == back.size and \
+                list(back.getdata()) == [(4 * v,) * 3 for v in decoded[1]]
+        elif kind == 'van-read':
+            back = Image.open(args[i]).convert('RGB'); i += 1
+            decoded = van_pixels(path)
+            ok = decoded is not None and decoded[0] == back.size and \
+                list(back.getdata()) == [tuple(4 * c for c in p) for p in decoded[1]]
+        elif kind == 'rle':
             tif = Image.open(args[i]); i += 1
             decoded = rle_levels(path)
             ok = decoded is not None and decoded[0] == tif.size and \
@@ -134,6 +146,25 @@ TEST(StillFormatsRunTest, OnePictureConvertsToEveryFormat) {
   size_t checked = 0;
   for (std::string line; std::getline(lines, line); ++checked) EXPECT_TRUE(line.ends_with(" OK")) << line;
   EXPECT_EQ(checked, conversions.size() - 1);
+}
+
+// The MindImage RLE and VAN files qor writes read back as what was written.
+TEST(StillFormatsRunTest, RleAndVanFilesReadBackAsWritten) {
+  TempDir directory;
+  fs::copy_file(kPictureDir / (std::string(kFixture) + ".gif"), directory / "pic.gif");
+  const std::vector<std::vector<std::string>> runs = {
+      {"pic.gif", "/Q", "/FR", "/ORLE"},     {"RLE.RLE", "/Q", "/FT", "/B24", "/ORBACK"},
+      {"pic.gif", "/Q", "/FV", "/OVAN"},     {"VAN.VAN", "/Q", "/FT", "/B24", "/OVBACK"},
+  };
+  for (const std::vector<std::string>& arguments : runs) {
+    const ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
+    ASSERT_EQ(run.ExitCode, 0) << arguments[0] << ": " << run.Err;
+  }
+  const ProgramResult check = RunProgram(
+      PYTHON_BINARY, {"-c", kCheck, (kPictureDir / (std::string(kFixture) + ".ref.png")).string(),
+                      (directory / "RLE.RLE").string(), "rle-read", (directory / "RBACK.TGA").string(),
+                      (directory / "VAN.VAN").string(), "van-read", (directory / "VBACK.TGA").string()});
+  EXPECT_EQ(check.Out, "RLE.RLE OK\nVAN.VAN OK\n") << check.Err;
 }
 
 // Two pictures of different colours: without "/PO" each GIF holds a palette
