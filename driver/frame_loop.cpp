@@ -15,6 +15,7 @@
 #include "core/output_buffer.h"
 #include "input/reader_state.h"
 #include "output/flic/flic_writer.h"
+#include "output/png_writer.h"
 #include "output/targa_writer.h"
 #include "processing/compose.h"
 
@@ -27,6 +28,7 @@ using StillWriter = void (*)(const PictureBuffer& frame, const DrawnRectangle& d
 StillWriter StillWriterFor(OutputFormatCode format) {
   switch (format) {
     case OutputFormatCode::Tga: return WriteTarga;
+    case OutputFormatCode::Png: return WritePng;
     default:                    return nullptr;
   }
 }
@@ -44,6 +46,7 @@ const char* FormatName(OutputFormatCode format) {
     case OutputFormatCode::Dib:  return "DIB";
     case OutputFormatCode::Bmp:  return "BMP";
     case OutputFormatCode::Tiff: return "TIFF";
+    case OutputFormatCode::Png:  return "PNG";
   }
   return "This";
 }

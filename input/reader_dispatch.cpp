@@ -10,6 +10,7 @@
 #include "input/flic_reader.h"
 #include "input/gif_reader.h"
 #include "input/pcx_reader.h"
+#include "input/png_reader.h"
 #include "input/reader_state.h"
 #include "input/targa_reader.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr uint64_t kEmptyFileSize = 128;  // a picture file this small holds no picture
 constexpr uint64_t kEmptyTextSize = 0;    // a text picture needs one character
+constexpr uint64_t kEmptyPngSize = 0;     // a whole one-colour PNG fits in 70 bytes
 constexpr size_t kImgWidthOffset = 0;     // IMG header: big-endian words
 constexpr size_t kImgHeightOffset = 2;
 constexpr size_t kImgHeaderBytes = 10;
@@ -59,7 +61,9 @@ void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
   uint64_t size = 0;
   if (OpenInputFile(names.OpenName)) size = InputFileSize();
   else if (errno != ENOENT && errno != ENOTDIR) ExitOnSystemError(false, names.OpenName);
-  const uint64_t emptySize = entry.Kind == FileKind::Text ? kEmptyTextSize : kEmptyFileSize;
+  const uint64_t emptySize = entry.Kind == FileKind::Text  ? kEmptyTextSize
+                             : entry.Kind == FileKind::Png ? kEmptyPngSize
+                                                           : kEmptyFileSize;
   if (size <= emptySize) {
     CloseInputFile();
     FatalError(names.ShortName + " is empty.");
@@ -75,6 +79,7 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
     case FileKind::Pcx:   return ReadPcx(shortName, buffer);
     case FileKind::Dib:
     case FileKind::Bmp:   return ReadBmp(shortName, buffer);
+    case FileKind::Png:   return ReadPng(shortName, buffer);
     default:              NoReaderYet(shortName);
   }
 }
@@ -87,6 +92,7 @@ PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& s
     case FileKind::Pcx:   return ReadPcxSize(shortName);
     case FileKind::Dib:
     case FileKind::Bmp:   return ReadBmpSize(shortName);
+    case FileKind::Png:   return ReadPngSize(shortName);
     case FileKind::Img:   return ReadImgSize();
     case FileKind::Ani:   return ReadAniSize();
     default:              NoReaderYet(shortName);
