@@ -134,32 +134,27 @@ struct BrokenCase {
   std::string Message;  // between "ERROR: " and "Aborting."
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.Name; }
-
-class PngBrokenTest : public PngReaderTest, public testing::WithParamInterface<BrokenCase> {};
-
-TEST_P(PngBrokenTest, EndsTheRunWithTheMessage) {
+TEST_F(PngReaderTest, BrokenFilesEndTheRunWithTheirMessage) {
   // Little memory, so the limits are small and quick to reach.
   SetAvailableMemoryForTest(uint64_t{64} << 20);
-  EXPECT_EXIT(ReadBytes(std::vector<uint8_t>(GetParam().File.begin(), GetParam().File.end())),
-              testing::ExitedWithCode(1), EscapeRegex("\nERROR: " + GetParam().Message + "\nAborting.\n"));
+  const std::string good = PngFile("rgb8");
+  const BrokenCase cases[] = {
+      {"not PNG", "GIF89a" + std::string(200, '\0'), "Invalid PNG file."},
+      {"damaged header", WithByteChanged(good, kIhdrCrcOffset), "T.PNG is a damaged PNG file (invalid chunk checksum)."},
+      {"damaged image data", WithByteChanged(good, FirstDeflateByte(good)),
+       "T.PNG is a damaged PNG file (IDAT stream error)."},
+      {"cut in the image data", good.substr(0, good.size() - 30), "T.PNG ends early: File truncated?"},
+      {"header only", HeaderOnly(5, 5), "T.PNG ends early: File truncated?"},
+      // 64 MB hold no row of decoder buffers this wide.
+      {"wider than the memory", HeaderOnly(4000000, 1), "T.PNG needs more memory than is available."},
+      {"largest header", HeaderOnly(0x7FFFFFFF, 0x7FFFFFFF), "T.PNG needs more memory than is available."},
+  };
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EXIT(ReadBytes(std::vector<uint8_t>(c.File.begin(), c.File.end())), testing::ExitedWithCode(1),
+                EscapeRegex("\nERROR: " + c.Message + "\nAborting.\n"));
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PngBrokenTest,
-    testing::Values(
-        BrokenCase{"NotPng", "GIF89a" + std::string(200, '\0'), "Invalid PNG file."},
-        BrokenCase{"DamagedHeader", WithByteChanged(PngFile("rgb8"), kIhdrCrcOffset),
-                   "T.PNG is a damaged PNG file (invalid chunk checksum)."},
-        BrokenCase{"DamagedImageData", WithByteChanged(PngFile("rgb8"), FirstDeflateByte(PngFile("rgb8"))),
-                   "T.PNG is a damaged PNG file (IDAT stream error)."},
-        BrokenCase{"CutInTheImageData", PngFile("rgb8").substr(0, PngFile("rgb8").size() - 30),
-                   "T.PNG ends early: File truncated?"},
-        BrokenCase{"HeaderOnly", HeaderOnly(5, 5), "T.PNG ends early: File truncated?"},
-        // 64 MB hold no row of decoder buffers this wide.
-        BrokenCase{"WiderThanTheMemory", HeaderOnly(4000000, 1), "T.PNG needs more memory than is available."},
-        BrokenCase{"LargestHeader", HeaderOnly(0x7FFFFFFF, 0x7FFFFFFF), "T.PNG needs more memory than is available."}),
-    [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(PngReaderTest, PictureLargerThanTheMemoryGetsTheMemoryReport) {
   // Each side passes the decoder's limit; the whole picture does not fit.
