@@ -32,6 +32,7 @@ enum class OutputFormatCode : uint8_t {
   Dib = 9,   // "/FD"
   Bmp = 10,  // "/FB"
   Tiff = 11, // "/FI" greyscale TIFF
+  Png = 12,  // "/FN"
 };
 
 enum class DitherKindCode : uint8_t {

@@ -24,6 +24,7 @@ enum class FileKind : uint8_t {
   Ani = 11,
   Text = 12,      // "TXT", "SIG"
   Repeat = 13,    // made only by "/REP": the previous picture again
+  Png = 14,
 };
 
 enum class EntryLocation : uint8_t {

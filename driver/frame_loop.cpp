@@ -19,6 +19,7 @@
 #include "output/gif_writer.h"
 #include "output/mindimage_writer.h"
 #include "output/pcx_writer.h"
+#include "output/png_writer.h"
 #include "output/targa_writer.h"
 #include "output/tiff_writer.h"
 #include "output/van_writer.h"
@@ -35,6 +36,7 @@ StillWriter StillWriterFor(OutputFormatCode format) {
     case OutputFormatCode::Pcx:  return WritePcx;
     case OutputFormatCode::Rle:  return WriteMindImage;
     case OutputFormatCode::Tga:  return WriteTarga;
+    case OutputFormatCode::Png:  return WritePng;
     case OutputFormatCode::Dib:
     case OutputFormatCode::Bmp:  return WriteBmp;
     case OutputFormatCode::Tiff: return WriteTiff;

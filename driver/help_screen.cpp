@@ -133,6 +133,15 @@ constexpr std::string_view kHelpPage7[] = {
     "                  is for time",
     "   /SC[#,#]       rescale pictures to screen res. or specified size",
     "   /SCF[#,#]      fast, but dumb, rescale",
+};
+constexpr std::string_view kHelpPage8[] = {
+    "(PNG pictures)",
+    "  Input files can also be .PNG pictures of any color type and depth,",
+    "  interlaced or not.  A palette .PNG stays colormapped (see /NM) unless",
+    "  some of its colors are transparent; 16-bit samples are cut to 8 bits.",
+    "",
+    "  /FN    save each frame as a .PNG file, compressed at zlib level 6",
+    "         /B: 8 (palette) 16 *24* (RGB) 32 (RGB + alpha)",
     "",
     "See \"QOR.DOC\" for examples.",
 };
@@ -148,7 +157,7 @@ constexpr HelpPage Page(const std::string_view (&lines)[N]) {
 }
 
 constexpr HelpPage kHelpPages[] = {Page(kHelpPage1), Page(kHelpPage2), Page(kHelpPage3), Page(kHelpPage4),
-                                   Page(kHelpPage5), Page(kHelpPage6), Page(kHelpPage7)};
+                                   Page(kHelpPage5), Page(kHelpPage6), Page(kHelpPage7), Page(kHelpPage8)};
 constexpr size_t kHelpPageCount = sizeof kHelpPages / sizeof kHelpPages[0];
 
 }  // namespace

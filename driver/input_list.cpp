@@ -23,6 +23,7 @@ constexpr ExtensionKind kExtensionKinds[] = {
     {"IFF", FileKind::Ilbm},  {"ILB", FileKind::Ilbm},      {"RLE", FileKind::MindImage},
     {"FL", FileKind::Flic},   {"VAN", FileKind::Van},       {"DIB", FileKind::Dib}, {"BMP", FileKind::Bmp},
     {"TXT", FileKind::Text},  {"SIG", FileKind::Text},      {"ANI", FileKind::Ani},
+    {"PNG", FileKind::Png},
 };
 
 // The name an entry sorts by: the member's for archive members.

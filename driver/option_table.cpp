@@ -72,6 +72,7 @@ constexpr OptionRow kOptionTable[] = {
     {"/FR", Match::Whole, ApplyOutputFormat},
     {"/FC", Match::Whole, ApplyOutputFormat},
     {"/FM", Match::Whole, ApplyOutputFormat},
+    {"/FN", Match::Whole, ApplyOutputFormat},
     {"/FLX", Match::Whole, ApplyFlxOutput},
     {"/FLC", Match::Whole, ApplyFlcOutput},
     {"/GA", Match::Prefix, ApplyGamma},

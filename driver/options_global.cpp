@@ -25,7 +25,7 @@ constexpr FormatSwitch kFormatSwitches[] = {
     {"/FF", OutputFormatCode::Flic}, {"/FV", OutputFormatCode::Van},  {"/FG", OutputFormatCode::Gif},
     {"/FT", OutputFormatCode::Tga},  {"/FD", OutputFormatCode::Dib},  {"/FB", OutputFormatCode::Bmp},
     {"/FI", OutputFormatCode::Tiff}, {"/FP", OutputFormatCode::Pcx},  {"/FR", OutputFormatCode::Rle},
-    {"/FC", OutputFormatCode::Col},  {"/FM", OutputFormatCode::Map},
+    {"/FC", OutputFormatCode::Col},  {"/FM", OutputFormatCode::Map},  {"/FN", OutputFormatCode::Png},
 };
 
 struct GreySwitch {

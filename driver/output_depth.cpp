@@ -19,6 +19,7 @@ constexpr uint8_t Bytes(int n) { return static_cast<uint8_t>(1u << n); }
 
 constexpr DepthRule kDepthRules[] = {
     {OutputFormatCode::Tga, Bytes(1) | Bytes(2) | Bytes(3) | Bytes(4), 3, "Invalid TGA color resolution: ", " bits."},
+    {OutputFormatCode::Png, Bytes(1) | Bytes(2) | Bytes(3) | Bytes(4), 3, "Invalid PNG color resolution: ", " bits."},
     {OutputFormatCode::Dib, Bytes(1) | Bytes(2) | Bytes(3), 3, "Invalid DIB/BMP color resolution: ", " bits."},
     {OutputFormatCode::Bmp, Bytes(1) | Bytes(2) | Bytes(3), 3, "Invalid DIB/BMP color resolution: ", " bits."},
     {OutputFormatCode::Tiff, Bytes(1), 1, "Invalid Tiff color resolution: ", " bits."},

@@ -11,7 +11,8 @@ constexpr int16_t kRleGreyLevels = 64;  // MindImage RLE pictures hold 64 greys
 constexpr uint8_t kRleGreyShift = 2;
 
 bool OwnPaletteStill(OutputFormatCode format) {
-  return format == OutputFormatCode::Gif || format == OutputFormatCode::Pcx || format == OutputFormatCode::Tga;
+  return format == OutputFormatCode::Gif || format == OutputFormatCode::Pcx || format == OutputFormatCode::Tga ||
+         format == OutputFormatCode::Png;
 }
 
 bool BitmapStill(OutputFormatCode format) {

@@ -13,6 +13,7 @@
 #include "input/img_reader.h"
 #include "input/mind_image_reader.h"
 #include "input/pcx_reader.h"
+#include "input/png_reader.h"
 #include "input/reader_state.h"
 #include "input/targa_reader.h"
 #include "input/text_picture_reader.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr uint64_t kEmptyFileSize = 128;  // a picture file this small holds no picture
 constexpr uint64_t kEmptyTextSize = 0;    // a text picture needs one character
+constexpr uint64_t kEmptyPngSize = 0;     // a whole one-colour PNG fits in 70 bytes
 constexpr size_t kAniWidthOffset = 12;    // ANI header: little-endian words
 constexpr size_t kAniHeightOffset = 14;
 constexpr size_t kAniHeaderBytes = 26;
@@ -55,7 +57,9 @@ void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
   uint64_t size = 0;
   if (OpenInputFile(names.OpenName)) size = InputFileSize();
   else if (errno != ENOENT && errno != ENOTDIR) ExitOnSystemError(false, names.OpenName);
-  const uint64_t emptySize = entry.Kind == FileKind::Text ? kEmptyTextSize : kEmptyFileSize;
+  const uint64_t emptySize = entry.Kind == FileKind::Text  ? kEmptyTextSize
+                             : entry.Kind == FileKind::Png ? kEmptyPngSize
+                                                           : kEmptyFileSize;
   if (size <= emptySize) {
     CloseInputFile();
     FatalError(names.ShortName + " is empty.");
@@ -75,6 +79,7 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
     case FileKind::Dib:
     case FileKind::Bmp:       return ReadBmp(shortName, buffer);
     case FileKind::Van:       return ReadVanFrame(shortName, entry.Frame, buffer);
+    case FileKind::Png:       return ReadPng(shortName, buffer);
     case FileKind::Text:      return ReadTextPicture(CurrentTextStyle(), buffer);
     case FileKind::Repeat:    break;
   }
@@ -95,6 +100,7 @@ PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& s
     case FileKind::Bmp:       return ReadBmpSize(shortName);
     case FileKind::Van:       return ReadVanSize(shortName);
     case FileKind::Ani:       return ReadAniSize();
+    case FileKind::Png:       return ReadPngSize(shortName);
     case FileKind::Text:      return ReadTextPictureSize(CurrentTextStyle());
     case FileKind::Repeat:    break;
   }

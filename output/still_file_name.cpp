@@ -33,6 +33,7 @@ constexpr StillWriterNaming kStillWriters[] = {
     {"BMP", 8, OwnNameSource::StoredName},
     {"DIB", 7, OwnNameSource::StoredName},
     {"PCX", 3, OwnNameSource::FirstInputFile},
+    {"PNG", 14, OwnNameSource::StoredName},
 };
 
 constexpr size_t kSourceNameLength = 64;   // "/FO": characters of the file-name part kept

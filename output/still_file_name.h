@@ -5,7 +5,8 @@
 #include <string>
 
 // The file name of output frame `frameIndex` (0-based) for the still writer whose
-// extension is `extension` ("TGA", "GIF", "RLE", "TIF", "BMP", "DIB", "PCX"):
+// extension is `extension` ("TGA", "GIF", "RLE", "TIF", "BMP", "DIB", "PCX",
+// "PNG"):
 //  - a plain conversion (no "/O", one layer of one group taking one picture
 //    per frame, inputs not of the writer's own kind nor animation frames)
 //    keeps the name of the picture the frame was made from;

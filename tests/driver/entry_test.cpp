@@ -15,7 +15,7 @@ const std::string kBanner =
     "QOR (Velmo's .TGA Animator)                              Rel 2.1.0  (04/23/94)\n"
     "Copyright (c) the QOR developers. Provided without warranty.\n";
 
-// Off a terminal the seven pages follow one another without prompts: each
+// Off a terminal the eight pages follow one another without prompts: each
 // starts with an empty line and each but the last ends with one.
 const std::string kHelpPages = R"HELP(
 Syntax: QOR (filenames) (options)
@@ -137,10 +137,19 @@ in an animation: "ANIM.FLI:first[,last]".
    /SC[#,#]       rescale pictures to screen res. or specified size
    /SCF[#,#]      fast, but dumb, rescale
 
+
+(PNG pictures)
+  Input files can also be .PNG pictures of any color type and depth,
+  interlaced or not.  A palette .PNG stays colormapped (see /NM) unless
+  some of its colors are transparent; 16-bit samples are cut to 8 bits.
+
+  /FN    save each frame as a .PNG file, compressed at zlib level 6
+         /B: 8 (palette) 16 *24* (RGB) 32 (RGB + alpha)
+
 See "QOR.DOC" for examples.
 )HELP";
 
-TEST(QorEntryTest, NoArgumentsShowsBannerAndTheSevenHelpPages) {
+TEST(QorEntryTest, NoArgumentsShowsBannerAndTheEightHelpPages) {
   TempDir dir;
   ProgramResult result = RunProgram(QOR_BINARY, {}, dir.Path());
   EXPECT_EQ(result.Out, kBanner + kHelpPages);

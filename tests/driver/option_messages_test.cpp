@@ -32,6 +32,7 @@ TEST_F(OptionMessagesTest, UnknownSwitchesAndPictureSpecifications) {
   ExpectMessages({
       {{"a.tga", "/ZZ"}, "Invalid option \"/ZZ\""},
       {{"a.tga", "/g33"}, "Invalid option \"/G33\""},
+      {{"a.tga", "/FN6"}, "Invalid option \"/FN6\""},
       // An unknown switch written with "-" is a picture specification.
       {{"a.tga", "-zyx"}, "No Input File[s] Matching \"/ZYX.TGA\" found."},
       {{"nothing*.tga"}, "No Input File[s] Matching \"NOTHING*.TGA\" found."},
@@ -109,6 +110,7 @@ TEST_F(OptionMessagesTest, DepthRulesNameTheFormatAndTheBits) {
       {{"a.tga", "/FI", "/B24"}, "Invalid Tiff color resolution: 24 bits."},
       {{"a.tga", "/FV", "/B16"}, "Invalid VAN color resolution: 16 bits."},
       {{"a.tga", "/FP", "/B16"}, "Invalid PCX color resolution: 16 bits."},
+      {{"a.tga", "/FN", "/B12"}, "Invalid PNG color resolution: 96 bits."},
   });
 }
 

@@ -87,6 +87,7 @@ TEST_F(OptionsTest, GlobalOptionsSetTheirSettings) {
       {{"/FT", "/FG"}, [] { EXPECT_EQ(JobSettings.OutputFormat, OutputFormatCode::Gif); }},
       {{"/FI"}, [] { EXPECT_EQ(JobSettings.OutputFormat, OutputFormatCode::Tiff); }},
       {{"/FC"}, [] { EXPECT_EQ(JobSettings.OutputFormat, OutputFormatCode::Col); }},
+      {{"/fn"}, [] { EXPECT_EQ(JobSettings.OutputFormat, OutputFormatCode::Png); }},
       {{"/M12", "/QUIET"}, [] { EXPECT_EQ(JobSettings.MaxColors, 256); }},
       {{"/S70"}, [] { EXPECT_EQ(JobSettings.Speed, 70); }},
       {{"/S-1"}, [] { EXPECT_EQ(JobSettings.Speed, 65535); }},

@@ -31,6 +31,8 @@ TEST(PaletteKindTest, KindAndDepthFollowTheOutputFormat) {
       {"PCX stills", F::Pcx, 1, K::Optimal, false, K::OptimalPerPicture, 1},
       {"TGA default depth", F::Tga, 0, K::Optimal, false, K::TrueColour, 3},
       {"8-bit TGA", F::Tga, 1, K::Optimal, false, K::OptimalPerPicture, 1},
+      {"PNG default depth", F::Png, 0, K::Optimal, false, K::TrueColour, 3},
+      {"8-bit PNG", F::Png, 1, K::Optimal, false, K::OptimalPerPicture, 1},
       {"BMP default depth", F::Bmp, 0, K::Optimal, false, K::TrueColour, 3},
       {"8-bit BMP", F::Bmp, 1, K::Optimal, false, K::OptimalPerPicture, 1},
       {"8-bit DIB with /PO", F::Dib, 1, K::Optimal, true, K::Optimal, 1},

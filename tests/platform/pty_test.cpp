@@ -172,12 +172,12 @@ TEST(PseudoTerminalTest, HelpScreenWaitsForAKeyAfterEachPage) {
 
   qor.Send(" ");
   ASSERT_TRUE(qor.ReadUntil("(Output resolution options)")) << qor.Output();
-  for (int page = 2; page <= 6; ++page) {
+  for (int page = 2; page <= 7; ++page) {
     ASSERT_TRUE(qor.ReadUntil(kPrompt)) << "page " << page << "\n" << qor.Output();
     qor.Send("x");
   }
   EXPECT_EQ(qor.Finish(), 0);
-  EXPECT_EQ(Count(qor.Output(), kPrompt), 6u);
+  EXPECT_EQ(Count(qor.Output(), kPrompt), 7u);
   EXPECT_NE(qor.Output().find("See \"QOR.DOC\" for examples."), std::string::npos);
 }
 
