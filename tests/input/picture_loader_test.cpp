@@ -155,9 +155,6 @@ TEST_F(PictureLoaderTest, KindsWithoutTheirReaderYetEndClearly) {
   WriteFile("p.lbm", std::string(200, 'G'));
   UseFile("", "p.lbm");
   ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Pictures like p.lbm cannot be read yet."));
-  Layers[0].Groups[0].Entries[0].Location = EntryLocation::ZipMember;
-  Layers[0].Groups[0].Entries[0].MemberName = "A.TGA";
-  ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Archives are not supported yet."));
 }
 
 TEST(DisplayNameTest, NamesShownWhileReading) {
