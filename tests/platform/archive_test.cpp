@@ -127,6 +127,35 @@ TEST_F(ArchiveTest, EveryMethodExtractsTheOriginalBytes) {
   }
 }
 
+// Archives made by other programs: legacy ZIPs of a text, and LZH archives
+// made by the DOS programs themselves.
+TEST_F(ArchiveTest, ArchivesOfOtherMakersExtractTheirText) {
+  struct Case {
+    const char* Archive;
+    ArchiveKind Kind;
+    const char* Member;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"zip2/shrink.zip", ArchiveKind::Zip, "FIRST.TXT", "zip2/first.txt"},
+      {"zip2/reduce.zip", ArchiveKind::Zip, "first.txt", "zip2/first.txt"},
+      {"zip2/implode.zip", ArchiveKind::Zip, "first.txt", "zip2/first.txt"},
+      {"lhasa/lharc113_lh1.lzh", ArchiveKind::Lzh, "GPL-2", "lhasa/expected/GPL-2"},
+      {"lhasa/lharc113_lh0.lzh", ArchiveKind::Lzh, "GPL-2.GZ", "lhasa/expected/GPL-2.GZ"},
+      {"lhasa/lha213_lh5.lzh", ArchiveKind::Lzh, "GPL-2", "lhasa/expected/GPL-2"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Archive);
+    TempDir scratch;
+    calls_.clear();
+    EXPECT_EQ(ExtractInto(scratch.Path(), test.Kind, kLegacy / test.Archive), kArchiveOk);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].Name, test.Member);
+    EXPECT_EQ(calls_[0].Status, kArchiveOk);
+    EXPECT_EQ(ReadFileBytes(scratch.Path() / test.Member), ReadFileBytes(kLegacy / test.Expected));
+  }
+}
+
 // Failures of one member are reported through the error hook, and the other
 // members still come out. Only a member with a bad CRC is kept, as extracted.
 TEST_F(ArchiveTest, MemberFailuresAreReportedAndTheRestExtracts) {
