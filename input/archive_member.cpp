@@ -24,6 +24,7 @@ std::string Hex(uint32_t value, int digits) {
 struct ExtractionLine {
   bool MemberShown = false;  // a member line with its percentage is open
   bool LineEnded = false;    // a report ended it already
+  bool Written = false;      // the member's file was made by this extraction
 };
 
 ArchiveHooks HooksFor(ArchiveKind kind, ArchiveNoise noise, ExtractionLine& line) {
@@ -41,6 +42,9 @@ ArchiveHooks HooksFor(ArchiveKind kind, ArchiveNoise noise, ExtractionLine& line
   }
   // A report stands on a line of its own, under the member's line.
   hooks.Error = [kind, &line](const ArchiveMember& member, const std::string&, uint16_t status) {
+    // Only these leave a file that this extraction made; after any other
+    // status a file of the name is not ours to read or delete.
+    line.Written = status % kStatusModulus == kArchiveOk || status % kStatusModulus == kArchiveBadCrc;
     std::string report = ArchiveErrorReport(kind, member, status % kStatusModulus);
     if (!report.empty()) {
       if (line.MemberShown) {
@@ -148,9 +152,10 @@ std::string ExtractEntryMember(const InputEntry& entry, ArchiveNoise noise) {
     if (reduced == kArchiveNoMatch) ConsoleWriteError(ArchiveStatusLine(kind, status, path) + "\n");
     if (loud && line.MemberShown && !line.LineEnded) ProgressDone(WhenQuiet::Shown);
     if (loud) ConsoleFlush();
-    return extracted;
+    return line.Written ? extracted : std::string();
   }
-  RemoveExtractedMember(extracted);
+  // A member that failed was deleted by the extractor; a file of its name
+  // that is still there is not ours.
   if (line.MemberShown && !line.LineEnded) ConsoleWriteLine();
   if (reduced == kArchiveStopped) {
     ConsoleWriteLine(ArchiveStatusLine(kind, status, path));

@@ -12,8 +12,8 @@
 enum class ArchiveNoise { Loud, Quiet };
 
 // Extracts exactly the member the entry names (by its position and bare
-// name) and returns the path of the extracted file, which may be missing
-// when the extraction reported a problem and went on. Failures that end the
+// name) and returns the path of the extracted file; empty when the
+// extraction reported a problem and went on without writing it. Failures that end the
 // run end it here, with exit code 1.
 std::string ExtractEntryMember(const InputEntry& entry, ArchiveNoise noise);
 // Deletes the extracted file; errors are ignored.

@@ -12,6 +12,7 @@
 #include "driver/argument_test_support.h"
 #include "input/picture_loader.h"
 #include "input/picture_size.h"
+#include "platform/scratch.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ TEST(ArchiveMemberTextTest, StatusLines) {
 
 class ArchiveLoadTest : public ArgumentTest {
  protected:
+  void TearDown() override {
+    RemoveScratchDirectory();
+    ArgumentTest::TearDown();
+  }
   void UseMember(const std::string& archive, EntryLocation location, const std::string& member) {
     JobSettings.CurrentLayer = 0;
     Layers.assign(1, Layer{});
@@ -105,6 +110,15 @@ TEST_F(ArchiveLoadTest, DamagedMembersEndTheRun) {
   Layers[0].Groups[0].Entries[0].Kind = FileKind::Targa;
   ExpectRunEndsWith([] { ReadPictureSize(0); },
                     "No matching file(s) found in pics.zip\n\nERROR: B.TGA is empty.\nAborting.\n");
+}
+
+// A file of the member's name already in the scratch directory belongs to
+// another part of the run: it is neither replaced nor read as the member.
+TEST_F(ArchiveLoadTest, AScratchFileOfTheSameNameIsLeftAlone) {
+  Copy("legacy/DEFLATE.ZIP", "pics.zip");
+  WriteFileBytes(ScratchPath("A.TGA"), TargaBytes(4, 4) + std::string(200, '\0'));
+  UseMember("pics.zip", EntryLocation::ZipMember, "A.TGA");
+  ExpectRunEndsWith([] { ReadPictureSize(0); }, "\nERROR: A.TGA is empty.\nAborting.\n");
 }
 
 }  // namespace
