@@ -39,7 +39,8 @@ struct InputEntry {
   std::string FileName;     // the file found on disk (the archive for a member)
   EntryLocation Location = EntryLocation::PlainFile;
   FileKind Kind = FileKind::Targa;
-  std::string MemberName;   // archive members only
+  std::string MemberName;   // archive members only: the bare name
+  uint32_t MemberPosition = 0;  // archive members only: index in archive order
   uint32_t Frame = 0;       // 0-based frame inside an animation
 };
 

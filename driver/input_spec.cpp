@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/animation_frames.h"
 #include "core/fatal_error.h"
 #include "core/file_names.h"
 #include "driver/input_list.h"
 #include "driver/option_numbers.h"
+#include "input/archive_member.h"
+#include "platform/archive/archive.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -65,6 +69,53 @@ bool HasNoExtensionDot(const std::string& path) {
   size_t separator = path.find_last_of("/\\");
   size_t start = separator == std::string::npos ? 0 : separator + 1;
   return path.find('.', start) == std::string::npos;
+}
+
+// The members of an archive that match the member masks, in archive order.
+// An archive that cannot be listed ends the run.
+std::vector<ArchiveMember> ListArchiveMembers(const std::string& path, ArchiveKind kind) {
+  std::vector<ArchiveMember> members;
+  Archive archive;
+  uint16_t status = OpenArchive(archive, kind, path);
+  if (status == kArchiveOk) status = ListMembers(archive, MemberMask, members);
+  CloseArchive(archive);
+  if (status != kArchiveOk) EndRunWithMessage("Error: " + ArchiveStatusText(status));
+  return members;
+}
+
+// An animation inside an archive counts the frames of its own header, read
+// from a copy extracted for the purpose.
+uint32_t FrameCountOf(const InputEntry& entry, const FoundFile& file) {
+  if (entry.Location == EntryLocation::PlainFile) return AnimationFrameCount(file, entry.Kind);
+  const std::string extracted = ExtractEntryMember(entry, ArchiveNoise::Quiet);
+  FoundFile member{extracted, entry.MemberName, FileSize(extracted).value_or(0), {}};
+  uint32_t frames = AnimationFrameCount(member, entry.Kind);
+  RemoveExtractedMember(extracted);
+  return frames;
+}
+
+// The entry, or all its frames, or one of them, into the group's pending
+// list in name order.
+void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t frame) {
+  std::vector<InputEntry> chain;
+  bool animation = entry.Kind == FileKind::Flic || entry.Kind == FileKind::Van || entry.Kind == FileKind::Ani;
+  if (animation && frame < 0) {
+    uint32_t frames = FrameCountOf(entry, file);
+    chain.assign(frames, entry);
+    for (uint32_t i = 0; i < frames; ++i) chain[i].Frame = i;
+  } else {
+    if (animation) entry.Frame = static_cast<uint32_t>(frame);
+    chain.push_back(entry);
+  }
+  if (chain.empty()) return;
+
+  // The chain of an animation stays together, before the first entry it
+  // sorts before. The list is in that order already, so the place is found
+  // by halving.
+  ChannelGroup& group = LastGroupRecord();
+  auto position = std::upper_bound(group.PendingList.begin(), group.PendingList.end(), chain.front(), NameBefore);
+  group.PendingList.insert(position, chain.begin(), chain.end());
+  group.PictureCount += static_cast<uint32_t>(chain.size());
 }
 
 }  // namespace
@@ -127,9 +178,6 @@ void AddInputSpec(std::string_view specification) {
 }
 
 void AddFileEntries(const FoundFile& file, int32_t frame) {
-  if (IsArchiveExtension(UpperCase(ExtensionOf(file.Name))))
-    FatalError("Archives are not supported yet: \"" + UpperCase(file.Name) + "\".");
-
   InputEntry entry;
   entry.Directory = file.Path.substr(0, file.Path.size() - file.Name.size());
   entry.FileName = file.Name;
@@ -137,23 +185,16 @@ void AddFileEntries(const FoundFile& file, int32_t frame) {
   entry.Kind = FileKindOf(file.Name);
   entry.Frame = 0;
 
-  std::vector<InputEntry> chain;
-  bool animation = entry.Kind == FileKind::Flic || entry.Kind == FileKind::Van || entry.Kind == FileKind::Ani;
-  if (animation && frame < 0) {
-    uint32_t frames = AnimationFrameCount(file, entry.Kind);
-    chain.assign(frames, entry);
-    for (uint32_t i = 0; i < frames; ++i) chain[i].Frame = i;
-  } else {
-    if (animation) entry.Frame = static_cast<uint32_t>(frame);
-    chain.push_back(entry);
+  const std::string extension = UpperCase(ExtensionOf(file.Name));
+  if (!IsArchiveExtension(extension)) {
+    InsertEntryChain(entry, file, frame);
+    return;
   }
-  if (chain.empty()) return;
-
-  // The chain of an animation stays together, before the first entry it
-  // sorts before. The list is in that order already, so the place is found
-  // by halving.
-  ChannelGroup& group = LastGroupRecord();
-  auto position = std::upper_bound(group.PendingList.begin(), group.PendingList.end(), chain.front(), NameBefore);
-  group.PendingList.insert(position, chain.begin(), chain.end());
-  group.PictureCount += static_cast<uint32_t>(chain.size());
+  entry.Location = extension == "LZH" ? EntryLocation::LzhMember : EntryLocation::ZipMember;
+  for (const ArchiveMember& member : ListArchiveMembers(file.Path, ArchiveKindOf(entry))) {
+    entry.MemberName = member.Name;
+    entry.MemberPosition = member.Position;
+    entry.Kind = FileKindOf(member.Name);
+    InsertEntryChain(entry, file, frame);
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "core/console_messages.h"
 #include "core/input_buffer.h"
+#include "input/archive_member.h"
 #include "input/reader_dispatch.h"
 #include "input/pixel_rows.h"
 #include "input/reader_state.h"
@@ -32,7 +33,9 @@ PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
   Layer& layer = CurrentLayerRecord();
   ChannelGroup& group = layer.Groups[layer.CurrentGroup];
   const InputEntry entry = group.Entries[index];
-  const PictureNames names = NamesOf(entry);
+  std::string extracted;
+  if (entry.Location != EntryLocation::PlainFile) extracted = ExtractEntryMember(entry, ArchiveNoise::Loud);
+  const PictureNames names = NamesOf(entry, extracted);
   // A flic frame is announced with "..." and no percentage.
   const bool flicFrame = entry.Kind == FileKind::Flic;
   const std::string displayName = DisplayName(entry);
@@ -56,6 +59,7 @@ PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
   } else {
     ProgressDone();
   }
+  RemoveExtractedMember(extracted);
   return {read.Width, read.Height, read.Layout == kLayoutIndexed};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/input_buffer.h"
 #include "core/layers.h"
+#include "input/archive_member.h"
 #include "input/reader_dispatch.h"
 
 // The same steps as a full load up to the point where the size is known; the
@@ -9,9 +10,12 @@
 PictureShape ReadPictureSize(uint32_t index) {
   Layer& layer = CurrentLayerRecord();
   const InputEntry entry = layer.Groups[layer.CurrentGroup].Entries[index];
-  const PictureNames names = NamesOf(entry);
+  std::string extracted;
+  if (entry.Location != EntryLocation::PlainFile) extracted = ExtractEntryMember(entry, ArchiveNoise::Quiet);
+  const PictureNames names = NamesOf(entry, extracted);
   OpenPictureFile(entry, names);
   const PictureShape size = ReadPictureSizeOfKind(entry, names.ShortName);
   CloseInputFile();
+  RemoveExtractedMember(extracted);
   return size;
 }

@@ -46,8 +46,8 @@ TextStyle CurrentTextStyle() {
 
 }  // namespace
 
-PictureNames NamesOf(const InputEntry& entry) {
-  if (entry.Location != EntryLocation::PlainFile) FatalError("Archives are not supported yet.");
+PictureNames NamesOf(const InputEntry& entry, const std::string& extracted) {
+  if (entry.Location != EntryLocation::PlainFile) return {entry.MemberName, extracted};
   return {entry.FileName, entry.Directory + entry.FileName};
 }
 

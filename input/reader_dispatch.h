@@ -13,11 +13,11 @@
 // is opened by.
 struct PictureNames {
   std::string ShortName;  // the file name (the member name for an archive member)
-  std::string OpenName;   // directory + file name
+  std::string OpenName;   // directory + file name (the extracted file for a member)
 };
 
-// Ends the run for archive members, which cannot be read yet.
-PictureNames NamesOf(const InputEntry& entry);
+// `extracted` is the path an archive member was extracted to.
+PictureNames NamesOf(const InputEntry& entry, const std::string& extracted = {});
 
 // Opens the picture file as the current input file of InputBuffer. A missing
 // file, or one too small to hold a picture of its kind, ends the run with

@@ -154,11 +154,11 @@ TEST_F(OptionMessagesTest, GammaOutOfRangeIsReportedWithoutErrorLines) {
   ExpectEndsWith({"a.tga", "/GA10.5"}, "Error: Invalid gamma value: \"  1.050000000000000E+01\".\n");
 }
 
-TEST_F(OptionMessagesTest, ArchivesWaitForTheirReader) {
+TEST_F(OptionMessagesTest, ArchivesThatCannotBeListedEndTheRun) {
   WriteFile("pics.zip", std::string(200, 'Z'));
-  ExpectMessages({
-      {{"pics.zip:*.gif"}, "Archives are not supported yet: \"PICS.ZIP\"."},
-  });
+  WriteFile("pics.lzh", std::string(200, 'Z'));
+  ExpectEndsWith({"pics.zip:*.gif"}, "Error: Not a ZIP file\n");
+  ExpectEndsWith({"pics.lzh"}, "Error: Not an LZH file\n");
 }
 
 }  // namespace

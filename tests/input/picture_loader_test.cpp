@@ -152,13 +152,10 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
   }
 }
 
-TEST_F(PictureLoaderTest, BrokenPicturesAndArchiveMembersEndClearly) {
+TEST_F(PictureLoaderTest, BrokenPicturesEndClearly) {
   WriteFile("p.lbm", std::string(200, 'G'));
   UseFile("", "p.lbm");
   ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Invalid IFF/ILBM file."));
-  Layers[0].Groups[0].Entries[0].Location = EntryLocation::ZipMember;
-  Layers[0].Groups[0].Entries[0].MemberName = "A.TGA";
-  ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Archives are not supported yet."));
 }
 
 TEST(DisplayNameTest, NamesShownWhileReading) {

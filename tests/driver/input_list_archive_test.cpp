@@ -1,0 +1,139 @@
+// Archive members in the input list: listed through the member masks, put
+// in name order, animations expanded by the frame count of the member's own
+// header, and nothing left in the scratch directory afterwards.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/argument_test_support.h"
+#include "driver/input_list.h"
+#include "core/layers.h"
+#include "platform/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void PutWord(std::string& bytes, uint32_t value) {
+  bytes += static_cast<char>(value & 0xFF);
+  bytes += static_cast<char>((value >> 8) & 0xFF);
+}
+void PutLong(std::string& bytes, uint32_t value) {
+  PutWord(bytes, value & 0xFFFF);
+  PutWord(bytes, value >> 16);
+}
+
+// A ZIP archive of stored members, in the order given.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string local;
+  std::string central;
+  for (const auto& [name, data] : members) {
+    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    uint32_t offset = static_cast<uint32_t>(local.size());
+    std::string common;
+    PutWord(common, 10);  // version needed
+    PutWord(common, 0);   // flags
+    PutWord(common, 0);   // stored
+    PutLong(common, 0x58221883);  // time, date
+    PutLong(common, crc);
+    PutLong(common, static_cast<uint32_t>(data.size()));
+    PutLong(common, static_cast<uint32_t>(data.size()));
+    PutWord(common, static_cast<uint32_t>(name.size()));
+    PutWord(common, 0);  // extra field
+    local += std::string("PK\3\4", 4) + common + name + data;
+    central += std::string("PK\1\2", 4);
+    PutWord(central, 10);  // made by
+    central += common;
+    PutWord(central, 0);  // comment
+    PutWord(central, 0);  // disk
+    PutWord(central, 0);  // internal attributes
+    PutLong(central, 0);  // external attributes
+    PutLong(central, offset);
+    central += name;
+  }
+  std::string end("PK\5\6", 4);
+  PutWord(end, 0);
+  PutWord(end, 0);
+  PutWord(end, static_cast<uint32_t>(members.size()));
+  PutWord(end, static_cast<uint32_t>(members.size()));
+  PutLong(end, static_cast<uint32_t>(central.size()));
+  PutLong(end, static_cast<uint32_t>(local.size()));
+  PutWord(end, 0);
+  return local + central + end;
+}
+
+class InputListArchiveTest : public ArgumentTest {
+ protected:
+  void TearDown() override {
+    RemoveScratchDirectory();
+    ArgumentTest::TearDown();
+  }
+  struct Listed {
+    std::string Member;
+    EntryLocation Location;
+    uint32_t Position;
+    uint32_t Frame;
+    bool operator==(const Listed&) const = default;
+  };
+  std::vector<Listed> Entries() const {
+    std::vector<Listed> listed;
+    for (const InputEntry& entry : Layers[0].Groups[0].EntryList)
+      listed.push_back({entry.MemberName, entry.Location, entry.MemberPosition, entry.Frame});
+    return listed;
+  }
+  // Every extraction made for frame counts is deleted again.
+  void ExpectScratchEmpty() const {
+    if (ScratchDirectory().empty()) return;
+    EXPECT_TRUE(fs::is_empty(ScratchDirectory()));
+  }
+};
+
+constexpr EntryLocation kZip = EntryLocation::ZipMember;
+constexpr EntryLocation kLzh = EntryLocation::LzhMember;
+
+TEST_F(InputListArchiveTest, MembersAreListedByMaskInNameOrder) {
+  const std::string picture = TargaBytes(4, 3);
+  WriteFile("pics.zip", StoredZip({{"B.TGA", picture}, {"NOTES.DOC", "text"}, {"SUB/A.GIF", picture},
+                                   {"C.PCX", picture}, {"D.BMP", picture}}));
+  struct Case {
+    std::string Specification;
+    std::vector<Listed> Expected;
+  };
+  const Case cases[] = {
+      {"pics.zip", {{"A.GIF", kZip, 2, 0}, {"B.TGA", kZip, 0, 0}, {"C.PCX", kZip, 3, 0}, {"D.BMP", kZip, 4, 0}}},
+      {"PICS.ZIP:*.GIF", {{"A.GIF", kZip, 2, 0}}},
+      {"pics.zip:b", {{"B.TGA", kZip, 0, 0}}},  // a mask without extension gets .TGA
+      {"pics.zip:?.*", {{"A.GIF", kZip, 2, 0}, {"B.TGA", kZip, 0, 0}, {"C.PCX", kZip, 3, 0}, {"D.BMP", kZip, 4, 0}}},
+      {"pics.zip:x.tga", {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Specification);
+    Read({test.Specification});
+    EXPECT_EQ(Entries(), test.Expected);
+  }
+  Read({"/-", "pics.zip:*.tga", "pics.zip:*.bmp"});  // "/-" sorts downwards, within each specification
+  EXPECT_EQ(Entries(), (std::vector<Listed>{{"B.TGA", kZip, 0, 0}, {"D.BMP", kZip, 4, 0}}));
+}
+
+TEST_F(InputListArchiveTest, AnimationMembersCountTheirOwnFrames) {
+  WriteFile("anims.zip", StoredZip({{"RUN.FLI", FlicBytes(3)}, {"WALK.ANI", AniBytes(2, 4, 3)}}));
+  Read({"anims.zip:*.fli"});
+  EXPECT_EQ(Entries(), (std::vector<Listed>{{"RUN.FLI", kZip, 0, 0}, {"RUN.FLI", kZip, 0, 1}, {"RUN.FLI", kZip, 0, 2}}));
+  Read({"anims.zip:walk.ani"});
+  EXPECT_EQ(Entries(), (std::vector<Listed>{{"WALK.ANI", kZip, 1, 0}, {"WALK.ANI", kZip, 1, 1}}));
+  Read({"anims.zip:run.fli:2,3"});
+  EXPECT_EQ(Entries(), (std::vector<Listed>{{"RUN.FLI", kZip, 0, 1}, {"RUN.FLI", kZip, 0, 2}}));
+  ExpectScratchEmpty();
+}
+
+TEST_F(InputListArchiveTest, LzhMembersAreListedToo) {
+  WriteFile("mixed.lzh", ReadFileBytes(fs::path(TEST_DATA_DIR) / "archives/legacy/MIXED.LZH"));
+  Read({"mixed.lzh:*.tga"});
+  EXPECT_EQ(Entries(), (std::vector<Listed>{{"A.TGA", kLzh, 0, 0}, {"B.TGA", kLzh, 1, 0}, {"C.TGA", kLzh, 2, 0}}));
+}
+
+}  // namespace
