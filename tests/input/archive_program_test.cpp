@@ -54,7 +54,8 @@ class ArchiveProgramTest : public testing::Test {
 };
 
 TEST_F(ArchiveProgramTest, ZipMembersLoadInNameOrderWithTheirMethodWord) {
-  Put("zip_deflated.zip", "PICS.ZIP");  // PIC3.TGA, then PIC1.TGA
+  // PIC3.TGA, then PIC1.TGA; PIC3 is centred in the frame of PIC1 half a pixel off.
+  Put("zip_deflated.zip", "PICS.ZIP");
   const ProgramResult run = Run({"PICS.ZIP", "/FT", "/B24"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
@@ -64,6 +65,7 @@ TEST_F(ArchiveProgramTest, ZipMembersLoadInNameOrderWithTheirMethodWord) {
                                       "          Saving OUT00000.TGA, 100%\n"
                                       " (2 of 2) Inflating PIC3.TGA, 100%\n"
                                       "          Reading PIC3.TGA, 100%\n"
+                                      "          Shifting...\n"
                                       "          Saving OUT00001.TGA, 100%\n"
                                       " (Time: # seconds.)Total time: # seconds.\n");
   EXPECT_EQ(RgbOf(work_ / "OUT00000.TGA"), RgbOf(kPictures / "tga_t2_24_td_id.ref.png"));
