@@ -39,7 +39,7 @@ for name in "${targets[@]}"; do
   # readers' own messages on standard output and error are left out.
   "$build/fuzz/fuzz_$name" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -malloc_limit_mb=512 \
     -detect_leaks=0 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || true
-  grep -E '^#[0-9]+ *(INITED|DONE)|stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
   if compgen -G "$findings/*" >/dev/null; then
     tail -n 40 "$log" >&2
     echo "fuzz_$name: finding(s) in $findings" >&2
