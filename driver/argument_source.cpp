@@ -66,7 +66,9 @@ void OpenResponseFile(const Argument& argument) {
   if (Source.ResponseFiles.size() >= kMaxResponseDepth)
     FatalError("Response files nested deeper than 16 levels.");
   std::string name = argument.Typed.substr(1);
-  std::FILE* file = std::fopen(AccessPath(name).c_str(), "r");
+  // Only a regular file: a device or a pipe could give lines without end,
+  // or block the run at the open.
+  std::FILE* file = FileExists(name) ? std::fopen(AccessPath(name).c_str(), "r") : nullptr;
   if (file == nullptr) FatalError("Unable to open response file \"" + argument.Text.substr(1) + "\".");
   Source.ResponseFiles.push_back(file);
 }

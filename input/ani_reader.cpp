@@ -89,7 +89,8 @@ void DecodeFullPicture(const AniPicture& picture) {
       }
       x += count;
     }
-    if (y < picture.Buffer.RowCount) std::memcpy(picture.Buffer.Rows[y], row.data(), keptBytes);
+    // A chunk of width 0 has no row storage at all: nothing to copy.
+    if (y < picture.Buffer.RowCount && keptBytes > 0) std::memcpy(picture.Buffer.Rows[y], row.data(), keptBytes);
   }
 }
 

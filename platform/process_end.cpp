@@ -20,6 +20,8 @@ struct EndHookSlot {
 EndHookSlot gEndHooks[kMaxEndHooks];
 volatile sig_atomic_t gEndHookCount = 0;
 
+EndTakeOver gEndTakeOver = nullptr;
+
 constexpr int kExitOnInterrupt = 130;  // 128 + SIGINT
 constexpr int kExitOnTerminate = 143;  // 128 + SIGTERM
 
@@ -72,7 +74,10 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+void SetEndTakeOver(EndTakeOver takeOver) { gEndTakeOver = takeOver; }
+
 void EndProcess(int exitCode) {
+  if (gEndTakeOver != nullptr) gEndTakeOver(exitCode);
   RunEndHooks();
   std::fflush(stdout);
   std::fflush(stderr);

@@ -16,5 +16,11 @@ void AtOrderlyEnd(EndHook hook);
 void InstallSignalHandlers();
 // Runs the hooks, flushes the standard streams and ends the process.
 [[noreturn]] void EndProcess(int exitCode);
+// For harnesses that run many inputs in one process (the fuzz targets): when
+// set, EndProcess hands the exit code to `takeOver` instead, which must not
+// return (it throws back to the harness). No hook runs. nullptr restores the
+// normal end.
+using EndTakeOver = void (*)(int exitCode);
+void SetEndTakeOver(EndTakeOver takeOver);
 // Runs the hooks without ending the process (a normal return from main).
 void RunEndHooks();

@@ -18,10 +18,13 @@ bool RowsEqual(const PictureBuffer& previous, const PictureBuffer& current, uint
 }
 
 // A BYTE_RUN, PIXEL_RUN or LINE_DELTA row: its packet count in one byte,
-// then the packets.
-void AppendCountedRow(ChunkSpool& spool, const LineBuffer& line) {
+// then the packets. A row of more packets than the byte can count (a very
+// wide row) is left out and reported, so the caller drops the chunk.
+bool AppendCountedRow(ChunkSpool& spool, const LineBuffer& line) {
+  if (line.Packets > kMaxCountedRowPackets) return false;
   AppendChunkSpoolByte(spool, static_cast<uint8_t>(line.Packets));
   if (line.Packets != 0) AppendChunkSpool(spool, {line.Bytes.data(), line.Count});
+  return true;
 }
 
 // A WORD_DELTA or PIXEL_DELTA row: rows passed over since the last coded row
@@ -37,21 +40,25 @@ void AppendDeltaRow(ChunkSpool& spool, const LineBuffer& line, uint32_t& rowsPas
 
 }  // namespace
 
-void EncodeByteRun(const PictureBuffer& current, LineBuffer& line, ChunkSpool& spool) {
+bool EncodeByteRun(const PictureBuffer& current, LineBuffer& line, ChunkSpool& spool) {
   ResetChunkSpool(spool);
-  for (uint32_t y = 0; y < current.RowCount; ++y) {
+  bool fits = true;
+  for (uint32_t y = 0; y < current.RowCount && fits; ++y) {
     BuildByteRunRow(RowOf(current, y), line);
-    AppendCountedRow(spool, line);
+    fits = AppendCountedRow(spool, line);
   }
   PollEscape();
+  return fits;
 }
 
-void EncodePixelRun(const PictureBuffer& current, uint32_t bytesPerPixel, LineBuffer& line, ChunkSpool& spool) {
+bool EncodePixelRun(const PictureBuffer& current, uint32_t bytesPerPixel, LineBuffer& line, ChunkSpool& spool) {
   ResetChunkSpool(spool);
-  for (uint32_t y = 0; y < current.RowCount; ++y) {
+  bool fits = true;
+  for (uint32_t y = 0; y < current.RowCount && fits; ++y) {
     BuildPixelRunRow(RowOf(current, y), bytesPerPixel, line);
-    AppendCountedRow(spool, line);
+    fits = AppendCountedRow(spool, line);
   }
+  return fits;
 }
 
 void EncodeLineDelta(const PictureBuffer& previous, const PictureBuffer& current, LineBuffer& line,
@@ -78,7 +85,7 @@ void EncodeLineDelta(const PictureBuffer& previous, const PictureBuffer& current
       continue;
     }
     BuildLineDeltaRow(RowOf(previous, y), RowOf(current, y), line);
-    AppendCountedRow(spool, line);
+    AppendCountedRow(spool, line);  // at most 3 literals: FLI rows are 320 bytes
   }
 }
 

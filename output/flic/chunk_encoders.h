@@ -10,11 +10,18 @@
 #include "output/flic/chunk_spool.h"
 #include "output/flic/packet_builder.h"
 
+// BYTE_RUN and PIXEL_RUN count a row's packets in one byte. A row
+// too wide to code within that many packets even as plain literals (over
+// 255 x 127 units) makes the encoder return false: the chunk cannot be
+// written and the spool holds only part of it.
+inline constexpr uint32_t kMaxCountedRowPackets = 255;
+
 // Bytes of every row as runs of bytes (8-bit frames, and the 15-bit pixels
-// of FLX taken as plain bytes). Polls the keyboard when done.
-void EncodeByteRun(const PictureBuffer& current, LineBuffer& line, ChunkSpool& spool);
+// of FLX taken as plain bytes). Polls the keyboard when done. False when a
+// row does not fit its count byte.
+bool EncodeByteRun(const PictureBuffer& current, LineBuffer& line, ChunkSpool& spool);
 // Whole pixels of 2 or 3 bytes as runs.
-void EncodePixelRun(const PictureBuffer& current, uint32_t bytesPerPixel, LineBuffer& line, ChunkSpool& spool);
+bool EncodePixelRun(const PictureBuffer& current, uint32_t bytesPerPixel, LineBuffer& line, ChunkSpool& spool);
 // Changed bytes of the range of rows from the first to the last changed one.
 // A frame without changes still names one row (the last) with no packets.
 void EncodeLineDelta(const PictureBuffer& previous, const PictureBuffer& current, LineBuffer& line,

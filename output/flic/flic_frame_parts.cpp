@@ -36,10 +36,12 @@ void WriteChunkHeader(const ChunkHeader& chunk) {
 ChunkHeader EncodeWholePicture() {
   FlicWriterState& flic = FlicWriting;
   const uint16_t type = FlicPictureChunkType(flic.Variant);
-  if (type == BYTE_RUN) EncodeByteRun(flic.Current, flic.Line, flic.Spool);
-  else EncodePixelRun(flic.Current, flic.BytesPerPixel, flic.Line, flic.Spool);
-  // Only 8-bit pictures fall back to raw rows; the other depths have no COPY.
-  if (flic.BytesPerPixel == 1 && flic.Spool.Total >= flic.RawFrameSize) {
+  const bool fits = type == BYTE_RUN ? EncodeByteRun(flic.Current, flic.Line, flic.Spool)
+                                     : EncodePixelRun(flic.Current, flic.BytesPerPixel, flic.Line, flic.Spool);
+  // 8-bit pictures fall back to raw rows when runs save nothing. Rows too
+  // wide for a run chunk's packet count fall back at every depth: COPY's
+  // size field is 32-bit and readers take its rows as width x depth bytes.
+  if (!fits || (flic.BytesPerPixel == 1 && flic.Spool.Total >= flic.RawFrameSize)) {
     DiscardChunkSpool(flic.Spool);
     WarnUncompressed();
     return {static_cast<uint32_t>(flic.RawFrameSize + kChunkHeaderSize), COPY};

@@ -15,7 +15,8 @@ void WriteChunkHeader(const ChunkHeader& chunk);
 // Codes FlicWriting.Current as one whole picture into the spool: BYTE_RUN
 // for the 8-bit variants and FLX, PIXEL_RUN for FLH and FLT. An 8-bit picture
 // whose runs take at least as many bytes as the raw picture is stored raw
-// (COPY) instead, with the warning on a line of its own, also in quiet mode.
+// (COPY) instead, with the warning on a line of its own, also in quiet mode;
+// so is a picture of any depth whose rows are too wide for the run chunk.
 // Returns the chunk's header.
 ChunkHeader EncodeWholePicture();
 // The chunk's header, then its data: the spool's, or for COPY the raw rows.

@@ -143,9 +143,13 @@ TEST_F(OptionMessagesTest, ResolutionsAndTheFirstPicture) {
 
 TEST_F(OptionMessagesTest, ResponseFilesThatCannotBeRead) {
   WriteFile("self.rsp", "a.tga\n@self.rsp\n");
+  std::filesystem::create_directory(directory_.Path() / "sub");
   ExpectMessages({
       {{"@missing.rsp"}, "Unable to open response file \"MISSING.RSP\"."},
       {{"@self.rsp"}, "Response files nested deeper than 16 levels."},
+      // Only a regular file: a device or a directory would give lines without end.
+      {{"@/dev/zero"}, "Unable to open response file \"/DEV/ZERO\"."},
+      {{"@sub"}, "Unable to open response file \"SUB\"."},
   });
 }
 

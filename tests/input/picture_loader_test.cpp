@@ -152,6 +152,20 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
   }
 }
 
+// A file listed by its wildcard and gone when its turn comes is as empty as
+// a missing one.
+TEST_F(PictureLoaderTest, FileThatVanishesAfterListingEndsTheRun) {
+  WritePictures({"v1.tga", "v2.tga"});
+  Read({"v*.tga"});
+  const std::vector<std::string> listed = EntryNames();
+  ASSERT_EQ(listed, (std::vector<std::string>{"v1.tga", "v2.tga"}));
+  std::filesystem::remove(directory_.Path() / "v2.tga");
+  UseFile("", listed[0]);
+  EXPECT_EQ(LoadPicture(0, picture_).Width, 8);
+  UseFile("", listed[1]);
+  ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("v2.tga is empty."));
+}
+
 TEST_F(PictureLoaderTest, BrokenPicturesEndClearly) {
   WriteFile("p.lbm", std::string(200, 'G'));
   UseFile("", "p.lbm");

@@ -1,0 +1,14 @@
+#include "fuzz/fuzz_support.h"
+#include "input/ani_reader.h"
+
+namespace {
+
+// Later frames are differences decoded on top of frame 0.
+constexpr uint32_t kFramesRead = 3;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzFrames(data, size, "F.ANI", ReadAniFrame, kFramesRead);
+  return 0;
+}
