@@ -33,6 +33,7 @@ enum class OutputFormatCode : uint8_t {
   Bmp = 10,  // "/FB"
   Tiff = 11, // "/FI" greyscale TIFF
   Png = 12,  // "/FN"
+  AnimatedGif = 13,  // "/FA", one file for the run
 };
 
 enum class DitherKindCode : uint8_t {

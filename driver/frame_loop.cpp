@@ -16,6 +16,7 @@
 #include "input/reader_state.h"
 #include "output/bmp_writer.h"
 #include "output/flic/flic_writer.h"
+#include "output/gif_animation_writer.h"
 #include "output/gif_writer.h"
 #include "output/mindimage_writer.h"
 #include "output/pcx_writer.h"
@@ -45,7 +46,8 @@ StillWriter StillWriterFor(OutputFormatCode format) {
 }
 
 bool IsAnimationOutput(OutputFormatCode format) {
-  return format == OutputFormatCode::Flic || format == OutputFormatCode::Van;
+  return format == OutputFormatCode::Flic || format == OutputFormatCode::Van ||
+         format == OutputFormatCode::AnimatedGif;
 }
 
 void WriteStillFrame(const ComposedFrame& frame, uint32_t index) {
@@ -159,6 +161,7 @@ void ProduceOutput() {
     case OutputFormatCode::Map:  WriteMapFile(); break;
     case OutputFormatCode::Van:  ProduceAnimation(WriteVan); break;
     case OutputFormatCode::Flic: ProduceAnimation(WriteFlic); break;
+    case OutputFormatCode::AnimatedGif: ProduceAnimation(WriteAnimatedGif); break;
     default:                     ProduceStillPictures(); break;
   }
 

@@ -73,6 +73,7 @@ constexpr OptionRow kOptionTable[] = {
     {"/FC", Match::Whole, ApplyOutputFormat},
     {"/FM", Match::Whole, ApplyOutputFormat},
     {"/FN", Match::Whole, ApplyOutputFormat},
+    {"/FA", Match::Whole, ApplyOutputFormat},
     {"/FLX", Match::Whole, ApplyFlxOutput},
     {"/FLC", Match::Whole, ApplyFlcOutput},
     {"/GA", Match::Prefix, ApplyGamma},

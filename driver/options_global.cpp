@@ -26,6 +26,7 @@ constexpr FormatSwitch kFormatSwitches[] = {
     {"/FT", OutputFormatCode::Tga},  {"/FD", OutputFormatCode::Dib},  {"/FB", OutputFormatCode::Bmp},
     {"/FI", OutputFormatCode::Tiff}, {"/FP", OutputFormatCode::Pcx},  {"/FR", OutputFormatCode::Rle},
     {"/FC", OutputFormatCode::Col},  {"/FM", OutputFormatCode::Map},  {"/FN", OutputFormatCode::Png},
+    {"/FA", OutputFormatCode::AnimatedGif},
 };
 
 struct GreySwitch {

@@ -28,6 +28,7 @@ constexpr DepthRule kDepthRules[] = {
     {OutputFormatCode::Rle, Bytes(1) | Bytes(3), 1, "Invalid RLE color resolution: ", " bits."},
     {OutputFormatCode::Pcx, Bytes(1) | Bytes(3), 1, "Invalid PCX color resolution: ", " bits."},
     {OutputFormatCode::Gif, Bytes(1), 1, "Invalid color resolution: ", " bits\"."},
+    {OutputFormatCode::AnimatedGif, Bytes(1), 1, "Invalid color resolution: ", " bits\"."},
     {OutputFormatCode::Col, Bytes(1), 1, "Invalid color resolution: ", " bits\"."},
     {OutputFormatCode::Map, Bytes(1), 1, "Invalid color resolution: ", " bits\"."},
 };

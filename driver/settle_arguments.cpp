@@ -29,7 +29,8 @@ void DefaultOutputName() {
     case OutputFormatCode::Col:
     case OutputFormatCode::Map: JobSettings.OutputName = "PALETTE"; break;
     case OutputFormatCode::Flic:
-    case OutputFormatCode::Van: JobSettings.OutputName = "ANIM"; break;
+    case OutputFormatCode::Van:
+    case OutputFormatCode::AnimatedGif: JobSettings.OutputName = "ANIM"; break;
     default: break;
   }
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job on the bundled sample: eight 64 x 48 Targa frames made into a
-# flic, then the flic tools on the result and on the bundled SAMPLE.FLC.
+# flic and into one animated GIF, then the flic tools on the result and on the bundled SAMPLE.FLC.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +11,8 @@ cp "$root"/samples/sample.flc "$out"/SAMPLE.FLC
 cd "$out"
 echo "== qor frames/*.tga /DF"
 "$root/$build/qor" "frames/*.tga" /DF
+echo "== qor frames/*.tga /DF /FA /S100"
+"$root/$build/qor" "frames/*.tga" /DF /FA /S100
 echo "== animstat ANIM.FLC"
 "$root/$build/animstat" ANIM.FLC
 echo "== animstat SAMPLE.FLC"

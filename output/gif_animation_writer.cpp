@@ -1,0 +1,133 @@
+#include "output/gif_animation_writer.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "colour/palette.h"
+#include "core/console_messages.h"
+#include "core/fatal_error.h"
+#include "core/file_names.h"
+#include "core/job_settings.h"
+#include "core/output_buffer.h"
+#include "output/gif_code_stream.h"
+#include "output/still_output.h"
+
+namespace {
+
+constexpr uint8_t kScreenFlags = 0xF7;  // global table, colour resolution 8, 256 entries
+constexpr uint8_t kExtensionIntroducer = 0x21;
+constexpr uint8_t kGraphicControlLabel = 0xF9;
+constexpr uint8_t kApplicationLabel = 0xFF;
+constexpr uint8_t kDoNotDispose = 1 << 2;
+constexpr uint8_t kImageSeparator = 0x2C;
+constexpr uint8_t kTrailer = 0x3B;
+
+void PutWord(uint8_t* bytes, uint16_t value) {
+  bytes[0] = static_cast<uint8_t>(value);
+  bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+std::string AnimatedGifFileName(const std::string& outputName) {
+  const std::string fileName = JustFileName(outputName);
+  const std::string directory = outputName.substr(0, outputName.size() - fileName.size());
+  return ForceExtension(directory + UpperCase(fileName), "GIF");
+}
+
+void WriteScreenAndLoop(uint16_t width, uint16_t height) {
+  std::array<uint8_t, 13> screen{'G', 'I', 'F', '8', '9', 'a'};
+  PutWord(&screen[6], width);
+  PutWord(&screen[8], height);
+  screen[10] = kScreenFlags;  // then background index 0, aspect 0
+  OutputBlock(screen.data(), screen.size());
+  OutputBlock(Palette.data(), sizeof(Palette));  // red, green, blue per entry
+  // Loop count 0: endlessly.
+  const std::array<uint8_t, 19> loop{kExtensionIntroducer, kApplicationLabel, 11, 'N', 'E', 'T', 'S', 'C', 'A',
+                                     'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+  OutputBlock(loop.data(), loop.size());
+}
+
+void WriteFrameHeader(const DrawnRectangle& box, uint16_t delay) {
+  std::array<uint8_t, 8> control{kExtensionIntroducer, kGraphicControlLabel, 4, kDoNotDispose};
+  PutWord(&control[4], delay);  // then no transparent index, the terminator
+  OutputBlock(control.data(), control.size());
+  std::array<uint8_t, 10> descriptor{kImageSeparator};
+  PutWord(&descriptor[1], static_cast<uint16_t>(box.Left));
+  PutWord(&descriptor[3], static_cast<uint16_t>(box.Top));
+  PutWord(&descriptor[5], static_cast<uint16_t>(box.Right - box.Left + 1));
+  PutWord(&descriptor[7], static_cast<uint16_t>(box.Bottom - box.Top + 1));
+  OutputBlock(descriptor.data(), descriptor.size());  // flags 0: no local table, not interlaced
+}
+
+void WriteFrameRectangle(const PictureBuffer& frame, const DrawnRectangle& box, uint16_t delay,
+                         std::vector<const uint8_t*>& rows) {
+  WriteFrameHeader(box, delay);
+  rows.clear();
+  for (int32_t y = box.Top; y <= box.Bottom; ++y) rows.push_back(frame.Rows[y] + box.Left);
+  WriteGifImageData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), false,
+                    [](const uint8_t* bytes, size_t count) { OutputBlock(bytes, count); });
+}
+
+// First and last differing byte of two rows already known to differ.
+void WidenToRowChange(const uint8_t* before, const uint8_t* after, uint32_t width, DrawnRectangle& box) {
+  int32_t left = 0;
+  while (before[left] == after[left]) ++left;
+  int32_t right = static_cast<int32_t>(width) - 1;
+  while (before[right] == after[right]) --right;
+  if (box.Left < 0 || left < box.Left) box.Left = left;
+  if (right > box.Right) box.Right = right;
+}
+
+}  // namespace
+
+DrawnRectangle ChangedRectangle(const PictureBuffer& previous, const PictureBuffer& current, uint32_t width,
+                                uint32_t height) {
+  DrawnRectangle box;
+  for (uint32_t y = 0; y < height; ++y) {
+    if (std::memcmp(previous.Rows[y], current.Rows[y], width) == 0) continue;
+    if (box.Top < 0) box.Top = static_cast<int32_t>(y);
+    box.Bottom = static_cast<int32_t>(y);
+    WidenToRowChange(previous.Rows[y], current.Rows[y], width, box);
+  }
+  return box;
+}
+
+uint16_t GifDelay(uint16_t speedMs) { return static_cast<uint16_t>((speedMs + 5u) / 10u); }
+
+void WriteAnimatedGif(const FrameSource& produceFrame) {
+  const uint32_t startTime = ClockMs();
+  const uint32_t width = static_cast<uint32_t>(JobSettings.OutputWidth);
+  const uint32_t height = static_cast<uint32_t>(JobSettings.OutputHeight);
+  const uint32_t frames = JobSettings.OutputFrameCount;
+  const uint16_t delay = GifDelay(JobSettings.Speed);
+  const std::string name = AnimatedGifFileName(JobSettings.OutputName);
+  OpenStatusLine("Creating " + name + "...");
+
+  PictureBuffer previous;
+  PictureBuffer current;
+  std::vector<const uint8_t*> rows;
+  rows.reserve(height);
+  const DrawnRectangle whole{0, 0, static_cast<int32_t>(width) - 1, static_cast<int32_t>(height) - 1};
+  for (uint32_t index = 0; index < frames; ++index) {
+    LabelOutputFrame(index, frames);
+    produceFrame(index, current);
+    CheckStillFrame(current, width, height, 1, "GIF");
+    if (index == 0) {
+      OpenOutputFile(name);
+      WriteScreenAndLoop(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+      if (AvailableMemory() < kGifCodeTableBytes) FatalError("Not enough memory for codetable.");
+      WriteFrameRectangle(current, whole, delay, rows);
+    } else {
+      DrawnRectangle box = ChangedRectangle(previous, current, width, height);
+      if (box.Top < 0) box = {0, 0, 0, 0};  // repeats the unchanged top-left pixel
+      WriteFrameRectangle(current, box, delay, rows);
+    }
+    MovePicture(previous, current);
+    PollEscape();
+  }
+  OutputByte(kTrailer);
+  FreePicture(previous);
+  CloseOutputFile();
+  CloseStatusLine("Created " + name + ",", startTime);
+}

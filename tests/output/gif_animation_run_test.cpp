@@ -1,0 +1,117 @@
+// Whole runs to one animated GIF: six odd-sized frames (a whole picture, a
+// mirror image that changes almost every pixel, two changed pixels, a
+// repeat, one changed corner pixel, a repeat) written as an FLC and as a GIF
+// with the same arguments. Pillow and ffmpeg must see in the GIF exactly
+// the frames ffmpeg sees in the FLC; the GIF's own layout is parsed here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMakeFrames = R"(
+from PIL import Image
+W, H = 61, 37
+base = Image.new('RGB', (W, H))
+px = base.load()
+for y in range(H):
+    for x in range(W):
+        px[x, y] = ((x * 4) % 256, (y * 7) % 256, ((x + y) * 5) % 256)
+mirror = base.transpose(Image.FLIP_LEFT_RIGHT)
+dots = mirror.copy()
+dots.putpixel((20, 11), (255, 0, 0))
+dots.putpixel((23, 14), (0, 0, 255))
+corner = dots.copy()
+corner.putpixel((W - 1, H - 1), (255, 255, 0))
+for i, im in enumerate([base, mirror, dots, dots, corner, corner]):
+    im.save('f%02d.tga' % i)
+)";
+
+// Arguments: the GIF, the FLC, the ffmpeg binary, the expected delay, 1 when
+// the rectangles follow the source's changes exactly. Prints
+// one line per finding; "ok" when all agree.
+constexpr const char* kCheck = R"(
+import subprocess, sys
+from PIL import Image, ImageSequence
+gif, flc, ffmpeg, delay, undithered = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5] == '1'
+W, H, N = 61, 37, 6
+def raw(path):
+    out = subprocess.run([ffmpeg, '-v', 'error', '-i', path, '-fps_mode', 'passthrough',
+                          '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], capture_output=True, check=True).stdout
+    return [out[i:i + W * H * 3] for i in range(0, len(out), W * H * 3)]
+want = raw(flc)[:N]
+bad = []
+if len(want) != N: bad.append('flc frames %d' % len(want))
+pillow = [f.convert('RGB').tobytes() for f in ImageSequence.Iterator(Image.open(gif))]
+if pillow != want: bad.append('pillow differs: %d frames' % len(pillow))
+if raw(gif) != want: bad.append('ffmpeg differs')
+data = open(gif, 'rb').read()
+if data[:6] != b'GIF89a': bad.append('signature')
+if (data[6] | data[7] << 8, data[8] | data[9] << 8) != (W, H): bad.append('screen size')
+if data[10] & 0x87 != 0x87: bad.append('no 256-entry global table')
+at = 13 + 768
+if data[at:at + 19] != b'\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00': bad.append('loop extension')
+at += 19
+rects, delays = [], []
+while data[at] != 0x3B:
+    if data[at] == 0x21:
+        if data[at + 1] == 0xF9:
+            if data[at + 3] != 0x04: bad.append('disposal')
+            delays.append(data[at + 4] | data[at + 5] << 8)
+        at += 2
+        while data[at]: at += data[at] + 1
+        at += 1
+    else:
+        d = data[at + 1:at + 10]
+        rects.append(tuple(d[i] | d[i + 1] << 8 for i in (0, 2, 4, 6)))
+        if d[8] != 0: bad.append('image flags')
+        at += 11
+        while data[at]: at += data[at] + 1
+        at += 1
+if at != len(data) - 1: bad.append('bytes after the trailer')
+if delays != [delay] * N: bad.append('delays %s' % delays)
+if rects[0] != (0, 0, W, H): bad.append('first rect')
+if undithered and (rects[3] != (0, 0, 1, 1) or rects[5] != (0, 0, 1, 1)): bad.append('rects %s' % rects)
+if undithered and rects[4] != (W - 1, H - 1, 1, 1): bad.append('corner rect %s' % (rects[4],))
+if rects[1][2] * rects[1][3] < W * H // 2: bad.append('mirror rect %s' % (rects[1],))
+print('\n'.join(bad) or 'ok')
+)";
+
+struct RunCase {
+  std::vector<std::string> Arguments;
+  int Delay;
+  bool Undithered;  // the repeated frames map to the same indices
+};
+
+TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
+  TempDir directory;
+  ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
+  // The unchanged frames stay unchanged without dither; with error
+  // diffusion the rectangles differ but the frames still must match.
+  const RunCase cases[] = {
+      {{"/S100"}, 10, true}, {{"/DF", "/S33"}, 3, false}, {{"/DS", "/S125", "/M16"}, 13, false},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Arguments[0]);
+    std::vector<std::string> arguments{"f*.tga", "/FF", "/FLC", "/OCLIP"};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    arguments[1] = "/FA";
+    run = RunProgram(QOR_BINARY, arguments, directory.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const ProgramResult check =
+        RunProgram(PYTHON_BINARY, {"-c", kCheck, (directory / "CLIP.GIF").string(), (directory / "CLIP.FLC").string(),
+                                   "/usr/bin/ffmpeg", std::to_string(c.Delay), c.Undithered ? "1" : "0"});
+    ASSERT_EQ(check.ExitCode, 0) << check.Err;
+    EXPECT_EQ(check.Out, "ok\n");
+  }
+}
+
+}  // namespace
