@@ -115,3 +115,35 @@ TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// The console lines are the flic writer's; the name defaults to ANIM.GIF and
+// true colour is refused as for /FG.
+TEST(GifAnimationRunTest, ConsoleLinesNameAndDepth) {
+  TempDir directory;
+  ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
+  fs::remove(directory / "f02.tga");
+  fs::remove(directory / "f03.tga");
+  fs::remove(directory / "f04.tga");
+  fs::remove(directory / "f05.tga");
+  const ProgramResult run = RunProgram(QOR_BINARY, {"f*.tga", "/FA"}, directory.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string tail = MaskElapsed(run.Out.substr(run.Out.find("Creating ANIM.GIF")));
+  EXPECT_EQ(tail,
+            "Creating ANIM.GIF...\n"
+            " (1 of 2) Reading f00.tga, 100%\n"
+            "          Mapping, 100%\n"
+            " (2 of 2) Reading f01.tga, 100%\n"
+            "          Mapping, 100%\n"
+            "Created ANIM.GIF, time: # seconds.\n"
+            "Total time: # seconds.\n");
+  EXPECT_TRUE(fs::exists(directory / "ANIM.GIF"));
+
+  const ProgramResult deep = RunProgram(QOR_BINARY, {"f*.tga", "/FA", "/B24", "/OTRUE"}, directory.Path());
+  EXPECT_EQ(deep.ExitCode, 1);
+  EXPECT_EQ(deep.Err, "\nERROR: Invalid color resolution: 24 bits\".\nAborting.\n");
+  EXPECT_FALSE(fs::exists(directory / "TRUE.GIF"));
+}
+
+}  // namespace
