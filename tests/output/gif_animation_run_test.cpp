@@ -33,7 +33,7 @@ for i, im in enumerate([base, mirror, dots, dots, corner, corner]):
     im.save('f%02d.tga' % i)
 )";
 
-// Arguments: the GIF, the FLC, the ffmpeg binary, the expected delay, 1 when
+// Arguments: the GIF, the FLC (or the name stem of its frames as Targa files), the ffmpeg binary, the expected delay, 1 when
 // the rectangles follow the source's changes exactly. Prints
 // one line per finding; "ok" when all agree.
 constexpr const char* kCheck = R"(
@@ -45,7 +45,11 @@ def raw(path):
     out = subprocess.run([ffmpeg, '-v', 'error', '-i', path, '-fps_mode', 'passthrough',
                           '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], capture_output=True, check=True).stdout
     return [out[i:i + W * H * 3] for i in range(0, len(out), W * H * 3)]
-want = raw(flc)[:N]
+if flc.endswith('.FLC'):
+    want = raw(flc)[:N]
+else:  # the FLC's frames as read back by qor into numbered Targa files
+    import glob
+    want = [Image.open(f).convert('RGB').tobytes() for f in sorted(glob.glob(flc + '*.TGA'))]
 bad = []
 if len(want) != N: bad.append('flc frames %d' % len(want))
 pillow = [f.convert('RGB').tobytes() for f in ImageSequence.Iterator(Image.open(gif))]
@@ -87,6 +91,7 @@ struct RunCase {
   std::vector<std::string> Arguments;
   int Delay;
   bool Undithered;  // the repeated frames map to the same indices
+  bool OwnFlcReader;  // the FLC's frames as qor reads them back
 };
 
 TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
@@ -95,7 +100,11 @@ TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
   // The unchanged frames stay unchanged without dither; with error
   // diffusion the rectangles differ but the frames still must match.
   const RunCase cases[] = {
-      {{"/S100"}, 10, true}, {{"/DF", "/S33"}, 3, false}, {{"/DS", "/S125", "/M16"}, 13, false},
+      {{"/S100"}, 10, true, false},
+      {{"/DF", "/S33"}, 3, false, false},
+      {{"/DS", "/S125", "/M16"}, 13, false, false},
+      // ffmpeg reads the ordered-dither FLC as one colour; qor reads it back.
+      {{"/DO", "/S20"}, 2, false, true},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Arguments[0]);
@@ -106,8 +115,14 @@ TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
     arguments[1] = "/FA";
     run = RunProgram(QOR_BINARY, arguments, directory.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::string flc = (directory / "CLIP.FLC").string();
+    if (c.OwnFlcReader) {
+      run = RunProgram(QOR_BINARY, {"CLIP.FLC", "/FT", "/B24", "/OFLC"}, directory.Path());
+      ASSERT_EQ(run.ExitCode, 0) << run.Err;
+      flc = (directory / "FLC").string();
+    }
     const ProgramResult check =
-        RunProgram(PYTHON_BINARY, {"-c", kCheck, (directory / "CLIP.GIF").string(), (directory / "CLIP.FLC").string(),
+        RunProgram(PYTHON_BINARY, {"-c", kCheck, (directory / "CLIP.GIF").string(), flc,
                                    "/usr/bin/ffmpeg", std::to_string(c.Delay), c.Undithered ? "1" : "0"});
     ASSERT_EQ(check.ExitCode, 0) << check.Err;
     EXPECT_EQ(check.Out, "ok\n");
