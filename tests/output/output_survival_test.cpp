@@ -1,7 +1,7 @@
 // Whole runs that end early, by an error, a full disk, the ESC key or a
 // signal, leave every file that was there before as it was, and no
-// temporary output or scratch file behind; every writer (flic, Targa stills,
-// MAP and COL palettes) is run. Also the faults around the files: a
+// temporary output or scratch file behind; every writer (flic, VAN, each
+// still format, MAP and COL palettes) is run. Also the faults around the files: a
 // directory given as a picture and an output directory that may not be
 // written.
 #include <fcntl.h>
@@ -52,9 +52,19 @@ struct Writer {
   std::vector<std::string> Outputs;  // every file the run writes, in order
 };
 
+// Still formats other than the input's own (Targa) keep each picture's name;
+// PCX names the stills of a run of several inputs by number.
 const Writer kWriters[] = {
     {"flic", "", {"ANIM.FLC"}},
     {"Targa stills", "/FT", {"OUT00000.TGA", "OUT00001.TGA"}},
+    {"GIF stills", "/FG", {"A1.GIF", "A2.GIF"}},
+    {"BMP stills", "/FB", {"A1.BMP", "A2.BMP"}},
+    {"DIB stills", "/FD", {"A1.DIB", "A2.DIB"}},
+    {"PCX stills", "/FP", {"OUT00000.PCX", "OUT00001.PCX"}},
+    {"RLE stills", "/FR", {"A1.RLE", "A2.RLE"}},
+    {"TIFF stills", "/FI", {"A1.TIF", "A2.TIF"}},
+    {"PNG stills", "/FN", {"A1.PNG", "A2.PNG"}},
+    {"VAN animation", "/FV", {"ANIM.VAN"}},
     {"MAP palette", "/FM", {"PALETTE.MAP"}},
     {"COL palette", "/FC", {"PALETTE.COL"}},
 };
@@ -238,9 +248,13 @@ TEST(OutputSurvivalTest, EscapeAndSignalsLeaveTheOutputsThatWereThere) {
       EXPECT_EQ(child.Finish(), stop.ExitCode) << child.Output();
       // Stills completed before the stop are new files; the rest are as they were.
       std::set<std::string> expected = before;
-      for (const auto& entry : fs::directory_iterator(run.Work()))
-        if (entry.path().filename().string().starts_with("OUT")) expected.insert(entry.path().filename().string());
-      run.ExpectEarlierOutputs(writer, writer.Outputs.front() == "OUT00000.TGA" ? writer.Outputs.size() : 0);
+      const bool stills = writer.Outputs.size() > 1;
+      const std::string extension = fs::path(writer.Outputs.front()).extension().string();
+      for (const auto& entry : fs::directory_iterator(run.Work())) {
+        const std::string name = entry.path().filename().string();
+        if (stills && !name.starts_with(".") && entry.path().extension() == extension) expected.insert(name);
+      }
+      run.ExpectEarlierOutputs(writer, stills ? writer.Outputs.size() : 0);
       run.ExpectNothingLeftOver(expected);
     }
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -426,6 +427,17 @@ TEST_F(ArchiveTest, DamagedArchivesEndWithAStatusAndLeaveNothing) {
                 (test.Value == 0x7FFFFFFF && calls_[0].Status == kArchiveDiskFull));
     EXPECT_TRUE(ScratchNames().empty());
   }
+}
+
+// A member declaring 100 bytes whose data inflates to 8 MB stops at its size,
+// at once, as a damaged archive.
+TEST_F(ArchiveTest, AZipBombEndsAsDamagedAtItsDeclaredSize) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Extract(ArchiveKind::Zip, kArchives / "zip_bomb.zip"), kArchiveOk);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].Status, kArchiveDamaged);
+  EXPECT_TRUE(ScratchNames().empty());
 }
 
 // Corrupt bytes anywhere in an archive of each method: every extraction ends
