@@ -8,22 +8,13 @@
 #include "core/output_buffer.h"
 #include "core/picture_buffer.h"
 #include "output/drawn_rows.h"
+#include "output/little_endian.h"
 #include "output/still_file_name.h"
 #include "output/still_output.h"
 
 namespace {
 
 constexpr uint32_t kInformationHeaderSize = 40;
-
-void PutWord(uint8_t* bytes, uint16_t value) {
-  bytes[0] = static_cast<uint8_t>(value);
-  bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutLong(uint8_t* bytes, uint32_t value) {
-  PutWord(bytes, static_cast<uint16_t>(value));
-  PutWord(bytes + 2, static_cast<uint16_t>(value >> 16));
-}
 
 // 256 entries blue, green, red, 0.
 void WriteColourTable() {

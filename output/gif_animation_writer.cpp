@@ -12,6 +12,7 @@
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
 #include "output/gif_code_stream.h"
+#include "output/little_endian.h"
 #include "output/still_output.h"
 
 namespace {
@@ -23,11 +24,6 @@ constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr uint8_t kDoNotDispose = 1 << 2;
 constexpr uint8_t kImageSeparator = 0x2C;
 constexpr uint8_t kTrailer = 0x3B;
-
-void PutWord(uint8_t* bytes, uint16_t value) {
-  bytes[0] = static_cast<uint8_t>(value);
-  bytes[1] = static_cast<uint8_t>(value >> 8);
-}
 
 std::string AnimatedGifFileName(const std::string& outputName) {
   const std::string fileName = JustFileName(outputName);

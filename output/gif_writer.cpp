@@ -9,6 +9,7 @@
 #include "core/output_buffer.h"
 #include "output/drawn_rows.h"
 #include "output/gif_code_stream.h"
+#include "output/little_endian.h"
 #include "output/still_file_name.h"
 #include "output/still_output.h"
 
@@ -19,11 +20,6 @@ constexpr uint8_t kImageSeparator = 0x2C;
 constexpr uint8_t kImageFlags = 0x07;        // no local table
 constexpr uint8_t kInterlacedFlag = 0x40;
 constexpr uint8_t kTrailer = 0x3B;
-
-void PutWord(uint8_t* bytes, uint16_t value) {
-  bytes[0] = static_cast<uint8_t>(value);
-  bytes[1] = static_cast<uint8_t>(value >> 8);
-}
 
 // The signature, the screen descriptor and the colour table.
 void WriteScreen(uint16_t width, uint16_t height) {

@@ -6,6 +6,7 @@
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
 #include "core/picture_buffer.h"
+#include "output/little_endian.h"
 #include "output/still_file_name.h"
 #include "output/still_output.h"
 
@@ -18,11 +19,6 @@ constexpr uint8_t kBitsPerPlanePixel = 8;
 constexpr uint8_t kRunMark = 0xC0;         // the top two bits set mark a count byte
 constexpr uint32_t kLongestRun = 63;       // what the count byte's six bits hold
 constexpr uint8_t kPaletteMark = 0x0C;
-
-void PutWord(uint8_t* bytes, uint16_t value) {
-  bytes[0] = static_cast<uint8_t>(value);
-  bytes[1] = static_cast<uint8_t>(value >> 8);
-}
 
 void AppendRun(uint8_t value, uint32_t count, std::vector<uint8_t>& out) {
   if (count == 1 && value < kRunMark) {

@@ -8,6 +8,7 @@
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
 #include "core/picture_buffer.h"
+#include "output/little_endian.h"
 #include "output/still_file_name.h"
 #include "output/still_output.h"
 
@@ -24,16 +25,6 @@ struct TiffEntry {
   uint16_t Type;
   uint32_t Value;
 };
-
-void PutWord(uint8_t* bytes, uint16_t value) {
-  bytes[0] = static_cast<uint8_t>(value);
-  bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutLong(uint8_t* bytes, uint32_t value) {
-  PutWord(bytes, static_cast<uint16_t>(value));
-  PutWord(bytes + 2, static_cast<uint16_t>(value >> 16));
-}
 
 }  // namespace
 

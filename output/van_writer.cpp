@@ -9,6 +9,7 @@
 #include "core/file_names.h"
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
+#include "output/little_endian.h"
 #include "output/still_output.h"
 
 namespace {
@@ -28,10 +29,6 @@ constexpr VanModeRule kExactModes[] = {
 constexpr VanModeRule kFittingModes[] = {
     {320, 200, 0x13}, {640, 480, 0x101}, {800, 600, 0x102}, {1024, 768, 0x105}, {1280, 1024, 0x107},
 };
-
-void PutLong(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 std::string VanFileName(const std::string& outputName) {
   const std::string fileName = JustFileName(outputName);
