@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "colour/palette.h"
 #include "core/console_messages.h"
 #include "core/fatal_error.h"
 #include "core/file_names.h"
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
+#include "output/gif_blocks.h"
 #include "output/gif_code_stream.h"
 #include "output/little_endian.h"
 #include "output/still_output.h"
@@ -22,8 +22,7 @@ constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr uint8_t kGraphicControlLabel = 0xF9;
 constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr uint8_t kDoNotDispose = 1 << 2;
-constexpr uint8_t kImageSeparator = 0x2C;
-constexpr uint8_t kTrailer = 0x3B;
+constexpr uint8_t kImageFlags = 0;  // no local table, not interlaced
 
 std::string AnimatedGifFileName(const std::string& outputName) {
   const std::string fileName = JustFileName(outputName);
@@ -32,12 +31,7 @@ std::string AnimatedGifFileName(const std::string& outputName) {
 }
 
 void WriteScreenAndLoop(uint16_t width, uint16_t height) {
-  std::array<uint8_t, 13> screen{'G', 'I', 'F', '8', '9', 'a'};
-  PutWord(&screen[6], width);
-  PutWord(&screen[8], height);
-  screen[10] = kScreenFlags;  // then background index 0, aspect 0
-  OutputBlock(screen.data(), screen.size());
-  OutputBlock(Palette.data(), sizeof(Palette));  // red, green, blue per entry
+  WriteGifScreen("GIF89a", kScreenFlags, width, height);
   // Loop count 0: endlessly.
   const std::array<uint8_t, 19> loop{kExtensionIntroducer, kApplicationLabel, 11, 'N', 'E', 'T', 'S', 'C', 'A',
                                      'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
@@ -48,12 +42,7 @@ void WriteFrameHeader(const DrawnRectangle& box, uint16_t delay) {
   std::array<uint8_t, 8> control{kExtensionIntroducer, kGraphicControlLabel, 4, kDoNotDispose};
   PutWord(&control[4], delay);  // then no transparent index, the terminator
   OutputBlock(control.data(), control.size());
-  std::array<uint8_t, 10> descriptor{kImageSeparator};
-  PutWord(&descriptor[1], static_cast<uint16_t>(box.Left));
-  PutWord(&descriptor[3], static_cast<uint16_t>(box.Top));
-  PutWord(&descriptor[5], static_cast<uint16_t>(box.Right - box.Left + 1));
-  PutWord(&descriptor[7], static_cast<uint16_t>(box.Bottom - box.Top + 1));
-  OutputBlock(descriptor.data(), descriptor.size());  // flags 0: no local table, not interlaced
+  WriteGifImageDescriptor(box, kImageFlags);
 }
 
 void WriteFrameRectangle(const PictureBuffer& frame, const DrawnRectangle& box, uint16_t delay,
@@ -61,8 +50,7 @@ void WriteFrameRectangle(const PictureBuffer& frame, const DrawnRectangle& box, 
   WriteFrameHeader(box, delay);
   rows.clear();
   for (int32_t y = box.Top; y <= box.Bottom; ++y) rows.push_back(frame.Rows[y] + box.Left);
-  WriteGifImageData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), false,
-                    [](const uint8_t* bytes, size_t count) { OutputBlock(bytes, count); });
+  WriteGifPictureData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), false);
 }
 
 // First and last differing byte of two rows already known to differ.
@@ -122,7 +110,7 @@ void WriteAnimatedGif(const FrameSource& produceFrame) {
     MovePicture(previous, current);
     PollEscape();
   }
-  OutputByte(kTrailer);
+  OutputByte(kGifTrailer);
   FreePicture(previous);
   CloseOutputFile();
   CloseStatusLine("Created " + name + ",", startTime);

@@ -159,17 +159,10 @@ TEST_F(BmpReaderTest, SizeReaderTakesTheHeaderAndTurnsANegativeHeight) {
   EXPECT_EQ(size.Height, 40);
 }
 
-struct RejectionCase {
-  const char* Name;
-  Bytes File;
-  std::string Message;  // between "ERROR: " and "Aborting."
-};
-
 class BmpRejectionTest : public BmpReaderTest, public testing::WithParamInterface<RejectionCase> {};
 
 TEST_P(BmpRejectionTest, EndsTheRunWithTheMessage) {
-  EXPECT_EXIT(ReadBytes(GetParam().File), testing::ExitedWithCode(1),
-              EscapeRegex("ERROR: " + GetParam().Message + "\nAborting.\n"));
+  ExpectRejected(GetParam());
 }
 
 const Bytes kPixel = {1, 2, 3, 0};
@@ -209,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "T.BMP ends early: File truncated?"},
         RejectionCase{"HugeHeight", BmpFile({.Width = 1, .Height = -2147483647 - 1}, {Bytes(100, 0)}),
                       "T.BMP ends early: File truncated?"}),
-    [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
+    RejectionCaseName);
 
 // ---------------------------------------------------------------------------
 // Whole runs: each fixture written as a Targa file, read back by Pillow.

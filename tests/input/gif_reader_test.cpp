@@ -313,14 +313,6 @@ TEST_F(GifReaderTest, UnrecognizedBlockEndsTheRunWithThreeLines) {
               "^tbyte=65\nchr\\(tbyte\\)=A\nunrecognized block\n$");
 }
 
-struct RejectionCase {
-  const char* Name;
-  Bytes File;
-  std::string Message;  // between "ERROR: " and "Aborting."
-};
-
-void PrintTo(const RejectionCase& c, std::ostream* os) { *os << c.Name; }
-
 class GifRejectionTest : public GifReaderTest, public testing::WithParamInterface<RejectionCase> {};
 
 TEST_P(GifRejectionTest, EndsTheRunWithTheMessage) {
@@ -361,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "T.GIF ends early: File truncated?"},
         RejectionCase{"CutInTheImageData", CutTo(WholeFile(), WholeFile().size() - 4),
                       "T.GIF ends early: File truncated?"}),
-    [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
+    RejectionCaseName);
 
 TEST_F(GifReaderTest, ApplicationExtensionFixtureIsRejected) {
   EXPECT_EXIT(ReadFile(kPictureDir / "gif_appext.gif"), testing::ExitedWithCode(1),

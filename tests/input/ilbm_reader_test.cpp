@@ -234,17 +234,10 @@ TEST_F(IlbmReaderTest, SizeReaderWalksTheChunksToTheHeader) {
   EXPECT_EQ(size.Height, 480);
 }
 
-struct RejectionCase {
-  const char* Name;
-  Bytes File;
-  std::string Message;  // between "ERROR: " and "Aborting."
-};
-
 class IlbmRejectionTest : public IlbmReaderTest, public testing::WithParamInterface<RejectionCase> {};
 
 TEST_P(IlbmRejectionTest, EndsTheRunWithTheMessage) {
-  EXPECT_EXIT(ReadBytes(GetParam().File), testing::ExitedWithCode(1),
-              EscapeRegex("ERROR: " + GetParam().Message + "\nAborting.\n"));
+  ExpectRejected(GetParam());
 }
 
 constexpr const char* kInvalid = "Invalid IFF/ILBM file.";
@@ -274,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectionCase{"ThirtyTwoPlanes", FormFile({Header8x1(32), Chunk("BODY", Bytes(200, 0))}), kOnly24},
         RejectionCase{"ZeroHeight", FormFile({BitmapHeader({.Width = 8}), Chunk("BODY", Bytes(200, 0))}),
                       "T.LBM has a width or height of 0."}),
-    [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
+    RejectionCaseName);
 
 // ---------------------------------------------------------------------------
 // A whole run: the picture written as a Targa file, read back by Pillow.

@@ -80,17 +80,10 @@ TEST_F(ImgReaderTest, SizeReaderTakesTheHeader) {
   EXPECT_EQ(size.Height, 40);
 }
 
-struct RejectionCase {
-  const char* Name;
-  Bytes File;
-  std::string Message;  // between "ERROR: " and "Aborting."
-};
-
 class ImgRejectionTest : public ImgReaderTest, public testing::WithParamInterface<RejectionCase> {};
 
 TEST_P(ImgRejectionTest, EndsTheRunWithTheMessage) {
-  EXPECT_EXIT(ReadBytes(GetParam().File), testing::ExitedWithCode(1),
-              EscapeRegex("ERROR: " + GetParam().Message + "\nAborting.\n"));
+  ExpectRejected(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectionCase{"EightBits", ImgFile(2, 2, {PixelRun(4, 1, 1, 1)}, 0, 8),
                                   "T.IMG is not a 24-bit IMG file."},
                     RejectionCase{"ZeroWidth", ImgFile(0, 2, {PixelRun(4, 1, 1, 1)}), "T.IMG has a width or height of 0."}),
-    [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
+    RejectionCaseName);
 
 // A whole run: the picture written as a Targa file, read back by Pillow.
 TEST(ImgProgramTest, TargaOutputHoldsThePixels) {

@@ -172,17 +172,10 @@ TEST_F(PcxReaderTest, SizeReaderTakesTheInclusiveBounds) {
   }
 }
 
-struct RejectionCase {
-  const char* Name;
-  Bytes File;
-  std::string Message;  // between "ERROR: " and "Aborting."
-};
-
 class PcxRejectionTest : public PcxReaderTest, public testing::WithParamInterface<RejectionCase> {};
 
 TEST_P(PcxRejectionTest, EndsTheRunWithTheMessage) {
-  EXPECT_EXIT(ReadBytes(GetParam().File), testing::ExitedWithCode(1),
-              EscapeRegex("ERROR: " + GetParam().Message + "\nAborting.\n"));
+  ExpectRejected(GetParam());
 }
 
 constexpr const char* kOnlyEightBit = "Only 8-bit, and 24-bit PCX files are supported.";
@@ -205,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectionCase{"HugeHeader",
                       PcxFile({.XMax = 65534, .YMax = 65534, .Planes = 3, .BytesPerLine = 65535}, {Bytes(1000, 0xFF)}),
                       "T.PCX ends early: File truncated?"}),
-    [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
+    RejectionCaseName);
 
 // ---------------------------------------------------------------------------
 // Whole runs: each fixture written as a Targa file, read back by Pillow.

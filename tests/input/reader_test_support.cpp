@@ -55,6 +55,14 @@ void ReaderTest::ReadBytes(const std::vector<uint8_t>& file) {
   ReadFile(dir_ / scratchName_);
 }
 
+void ReaderTest::ExpectRejected(const RejectionCase& c) {
+  EXPECT_EXIT(ReadBytes(c.File), testing::ExitedWithCode(1), EscapeRegex("ERROR: " + c.Message + "\nAborting.\n"));
+}
+
+void PrintTo(const RejectionCase& c, std::ostream* os) { *os << c.Name; }
+
+std::string RejectionCaseName(const testing::TestParamInfo<RejectionCase>& info) { return info.param.Name; }
+
 std::vector<uint8_t> ReaderTest::Row(uint32_t y) const {
   return std::vector<uint8_t>(buffer_.Rows[y], buffer_.Rows[y] + buffer_.BytesPerRow);
 }

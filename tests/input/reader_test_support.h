@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ void ExpectStillMatchesReference(const std::string& fixture, const std::string& 
 
 using PictureReader = PictureRead (*)(const std::string& fileName, PictureBuffer& buffer);
 
+// Bytes a reader must refuse, and the message the run then ends with.
+struct RejectionCase {
+  const char* Name;
+  std::vector<uint8_t> File;
+  std::string Message;  // between "ERROR: " and "Aborting."
+};
+void PrintTo(const RejectionCase& c, std::ostream* os);
+std::string RejectionCaseName(const testing::TestParamInfo<RejectionCase>& info);
+
 // A quiet run with the read block started; the picture is released after
 // each test.
 class ReaderTest : public testing::Test {
@@ -39,6 +49,8 @@ class ReaderTest : public testing::Test {
 
   void ReadFile(const std::filesystem::path& path);
   void ReadBytes(const std::vector<uint8_t>& file);
+  // Reading the case's bytes ends the run with exit code 1 and its message.
+  void ExpectRejected(const RejectionCase& c);
   std::vector<uint8_t> Row(uint32_t y) const;
 
   TempDir dir_;

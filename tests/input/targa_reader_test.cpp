@@ -415,12 +415,6 @@ TEST_F(TargaReaderTest, ZeroSizeIsRead320By200) {
   EXPECT_EQ(read_.Height, 200);
 }
 
-struct RejectionCase {
-  const char* Name;
-  Bytes File;
-  std::string Message;  // between "ERROR: " and "Aborting."
-};
-
 class TargaRejectionTest : public TargaReaderTest, public testing::WithParamInterface<RejectionCase> {};
 
 TEST_P(TargaRejectionTest, EndsTheRunWithTheMessage) {
@@ -448,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Color map entry length = 20."},
         RejectionCase{"ZeroHeight", TargaFile({.Width = 4, .Height = 0}, Bytes(8, 0)),
                       "T.TGA has a width or height of 0."}),
-    [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
+    RejectionCaseName);
 
 // A file that ends before its last pixel ends the run and names the file,
 // whether the shortfall shows from the file size before anything is
@@ -489,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectionCase{"InsideTheColourMap", TargaFile({.MapType = 1, .ImageType = 1, .MapLength = 256,
                                                        .EntryBits = 32, .Depth = 8}, Bytes(1000, 0)),
                       "T.TGA ends early: File truncated?"}),
-    [](const testing::TestParamInfo<RejectionCase>& info) { return std::string(info.param.Name); });
+    RejectionCaseName);
 
 TEST_F(TargaReaderTest, HugeHeaderEndsWithTheMemoryReport) {
   SetAvailableMemoryForTest(1000000);

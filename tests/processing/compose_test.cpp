@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/console_messages.h"
 #include "driver/input_list.h"
 #include "core/job_settings.h"
 #include "input/reader_state.h"
-#include "platform/console.h"
 #include "processing/compose_test_support.h"
 
 namespace {
@@ -180,20 +177,7 @@ TEST_F(ComposeFrameTest, TranscriptShowsTheCompositionSteps) {
   AddPicture("P1.TGA", SolidPicture(4, 4, kWhite));
   AddPicture("TOP.TGA", SolidPicture(2, 2, kWhite));
   Settle({"P*.TGA", "/A2", "/L", "TOP.TGA", "/FT", "/B32"});
-  JobSettings.Quiet = false;
-  ResetConsoleMessages();
-  std::FILE* out = std::tmpfile();
-  ConsoleStartLog(out, stderr);
-  FrameNumberText = "1";
-  FrameTotalText = "1";
-  SetFrameLabel();
-  Compose(0);
-  ConsoleStop();
-  std::rewind(out);
-  std::string transcript;
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) transcript += static_cast<char>(c);
-  std::fclose(out);
-  EXPECT_EQ(transcript,
+  EXPECT_EQ(ComposeTranscript(),
             " (1 of 1) Averaging, 100%\n"
             "          Building composition, 100%\n"
             "          Adding to composition, 100%\n");

@@ -1,13 +1,17 @@
 #include "processing/compose_test_support.h"
 
+#include <cstdio>
 #include <map>
+#include <string>
 
 #include "colour/map_frame.h"
+#include "core/console_messages.h"
 #include "core/grey_weights.h"
 #include "driver/frame_loop.h"
 #include "driver/input_list.h"
 #include "core/job_settings.h"
 #include "input/reader_state.h"
+#include "platform/console.h"
 #include "platform/process_end.h"
 #include "processing/compose.h"
 
@@ -134,3 +138,21 @@ ComposedFrame ComposeTest::Compose(uint32_t frame) {
 const std::vector<std::string>& ComposeTest::Loaded() const { return LoadLog; }
 
 Rgba ComposeTest::At(int32_t x, int32_t y) const { return PixelAt(CurrentFrame, x, y); }
+
+std::string ComposeTest::ComposeTranscript() {
+  JobSettings.Quiet = false;
+  ResetConsoleMessages();
+  std::FILE* out = std::tmpfile();
+  ConsoleStartLog(out, stderr);
+  FrameNumberText = "1";
+  FrameTotalText = "1";
+  SetFrameLabel();
+  Compose(0);
+  ConsoleStop();
+  std::rewind(out);
+  std::string transcript;
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) transcript += static_cast<char>(c);
+  std::fclose(out);
+  JobSettings.Quiet = true;
+  return transcript;
+}

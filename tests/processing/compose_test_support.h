@@ -62,4 +62,6 @@ class ComposeTest : public ArgumentTest {
   const std::vector<std::string>& Loaded() const;
   // Pixel (x, y) of the composed 4-byte frame.
   Rgba At(int32_t x, int32_t y) const;
+  // Composes frame 0 of 1 with console lines on and returns what they say.
+  std::string ComposeTranscript();
 };

@@ -3,14 +3,11 @@
 // what pictures kept colour-mapped by "/NM" may go through.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/console_messages.h"
 #include "core/job_settings.h"
 #include "core/layers.h"
-#include "platform/console.h"
 #include "processing/compose.h"
 #include "processing/compose_test_support.h"
 
@@ -18,27 +15,7 @@ namespace {
 
 const Rgba kWhite{255, 255, 255, 255};
 
-class GeometryComposeTest : public ComposeTest {
- protected:
-  // The console lines that composing frame 0 writes.
-  std::string Transcript() {
-    JobSettings.Quiet = false;
-    ResetConsoleMessages();
-    std::FILE* out = std::tmpfile();
-    ConsoleStartLog(out, stderr);
-    FrameNumberText = "1";
-    FrameTotalText = "1";
-    SetFrameLabel();
-    Compose(0);
-    ConsoleStop();
-    std::rewind(out);
-    std::string transcript;
-    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) transcript += static_cast<char>(c);
-    std::fclose(out);
-    JobSettings.Quiet = true;
-    return transcript;
-  }
-};
+using GeometryComposeTest = ComposeTest;
 
 TEST_F(GeometryComposeTest, OutputSizeFollowsScalingAndRotation) {
   struct Case {
@@ -119,7 +96,7 @@ TEST_F(GeometryComposeTest, StepsWriteTheirLinesOnlyWhenTheyChangeThePicture) {
     std::vector<std::string> arguments{"P.TGA", "/FT", "/B32"};
     arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
     Settle(arguments);
-    EXPECT_EQ(Transcript(), c.Transcript);
+    EXPECT_EQ(ComposeTranscript(), c.Transcript);
     FreePicture(CurrentFrame);
     ReleaseLayers();
   }
