@@ -83,6 +83,8 @@ void FuzzFrames(const uint8_t* data, size_t size, const std::string& fileName, F
     const bool read = RunUntilEnd([&] {
       if (!OpenInputFile(path)) return;
       const PictureRead picture = readFrame(fileName, frame, buffer);
+      // The program refuses such a size before it loads the picture.
+      if (picture.Width > kFuzzLargestSide || picture.Height > kFuzzLargestSide) return;
       ExpandPackedPixels(buffer, picture.Layout, static_cast<uint32_t>(picture.Width),
                          static_cast<uint32_t>(picture.Height));
     });

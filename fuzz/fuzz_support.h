@@ -16,6 +16,9 @@
 // Pictures larger than this end with the memory report, as on a machine
 // with this much free memory.
 inline constexpr uint64_t kFuzzAvailableMemory = 64u << 20;
+// The largest side of a picture the program loads: frames read beyond it are
+// not widened, as a run ends before loading them.
+inline constexpr int32_t kFuzzLargestSide = 32767;
 
 // Writes the input to `fileName` in the private directory (made once, removed
 // at exit) and returns its path.
