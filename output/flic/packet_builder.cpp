@@ -242,30 +242,31 @@ inline void StepUnit(RowState<Kind, UnitBytes>& state, uint32_t unit) {
 }
 
 // The units from `unit` up to `end` enter the current segment, as StepUnit
-// one by one would take them. A literal grows while each unit differs from
-// the one before and a run while each equals its first, so those stretches
-// are passed by a tight compare loop; the state machine sees only the units
-// where something changes.
+// one by one would take them. A segment always ends just before the unit
+// that comes next, and in a run every unit equals the one before, so each
+// step compares a unit with the one before: a literal grows while they
+// differ and a run while they are equal, in a tight loop. The state machine
+// sees only the units where a run begins or ends.
 template <Coder Kind, uint32_t UnitBytes>
 void StepUnits(RowState<Kind, UnitBytes>& state, uint32_t unit, uint32_t end) {
   Segment& current = state.Current;
   const uint8_t* row = state.Row;
-  while (unit < end) {
-    if (current.Length >= 2 || current.IsRun) {
-      uint32_t next = unit;
-      if (current.IsRun) {
-        const uint8_t* value = row + current.Start * UnitBytes;
-        while (next < end && UnitsEqual<UnitBytes>(row + next * UnitBytes, value)) ++next;
-      } else {
-        // The literal ends just before `unit`, so its last unit is the one before.
-        while (next < end && !UnitsEqual<UnitBytes>(row + next * UnitBytes, row + (next - 1) * UnitBytes)) ++next;
-      }
-      current.Length += next - unit;
-      unit = next;
-      if (unit == end) return;
-    }
+  if (unit < end && current.Length == 0) {
     StepUnit(state, unit);
     ++unit;
+  }
+  while (unit < end) {
+    uint32_t next = unit;
+    const uint8_t* at = row + next * UnitBytes;
+    if (current.IsRun) {
+      for (; next < end && UnitsEqual<UnitBytes>(at, at - UnitBytes); at += UnitBytes) ++next;
+    } else {
+      for (; next < end && !UnitsEqual<UnitBytes>(at, at - UnitBytes); at += UnitBytes) ++next;
+    }
+    current.Length += next - unit;
+    if (next == end) return;
+    StepUnit(state, next);
+    unit = next + 1;
   }
 }
 

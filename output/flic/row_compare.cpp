@@ -63,6 +63,14 @@ bool SameColour(const uint8_t* previous, const uint8_t* current) {
   }
 }
 
+// Whether a tolerance lets any pixel that differs at all pass as unchanged.
+// Two 15-bit colours that differ do so by 8 or more in a channel (a squared
+// distance of at least 64); 24-bit ones by at least 1.
+template <uint32_t PixelBytes>
+bool ToleranceReaches(uint32_t squared) {
+  return PixelBytes == 2 ? squared >= 64 : squared > 0;
+}
+
 template <uint32_t PixelBytes>
 void TakePrevious(const uint8_t* previous, uint8_t* current) {
   std::memcpy(current, previous, PixelBytes);
@@ -75,7 +83,7 @@ bool Unchanged(const uint8_t* previous, uint8_t* current, const PixelTolerance& 
     TakePrevious<PixelBytes>(previous, current);
     return true;
   }
-  if (tolerance.Squared == 0 || ColourDistance(previous, current, PixelBytes) > tolerance.Squared) return false;
+  if (!ToleranceReaches<PixelBytes>(tolerance.Squared) || ColourDistance(previous, current, PixelBytes) > tolerance.Squared) return false;
   TakePrevious<PixelBytes>(previous, current);
   return true;
 }
@@ -103,7 +111,7 @@ template <uint32_t PixelBytes>
 uint32_t CountChangedUnits(const uint8_t* previous, uint8_t* current, uint32_t pixels,
                            const PixelTolerance& tolerance) {
   uint32_t count = 0;
-  if (tolerance.Squared == 0) {
+  if (!ToleranceReaches<PixelBytes>(tolerance.Squared)) {
     while (count < pixels && !SameColour<PixelBytes>(previous + count * PixelBytes, current + count * PixelBytes)) {
       ++count;
     }
