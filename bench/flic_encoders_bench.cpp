@@ -1,11 +1,16 @@
-// The flic chunk encoders on 640 x 480 frame pairs: a whole picture, and
-// deltas where a block moves over a dithered background.
+// The flic chunk encoders on 640 x 480 frame pairs: a whole picture, deltas
+// where a block moves over a dithered background, and deltas of a pan where
+// nearly everything changes; and the packing of true-colour frames into the
+// flic's pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
+#include "colour/frame_mapping.h"
+#include "core/job_settings.h"
 #include "output/flic/chunk_encoders.h"
 
 namespace {
@@ -118,5 +123,97 @@ void BM_EncodePixelDelta(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
 }
 BENCHMARK(BM_EncodePixelDelta)->Args({2, 0})->Args({3, 0})->Args({3, 256});
+
+// A panning camera: every row of the next frame is the row before shifted by
+// a few pixels over a textured, noisy picture, so nearly every unit changes
+// and runs are short. This is what the deltas of a pan-like sequence face.
+void PaintTexture(Frame& frame, uint32_t bytesPerPixel, uint32_t shift) {
+  std::mt19937 random(5);
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const uint32_t u = x + shift;
+      const uint32_t noise = random() % 4;
+      for (uint32_t b = 0; b < bytesPerPixel; ++b) {
+        frame.Rows[y][x * bytesPerPixel + b] = static_cast<uint8_t>((u * (b + 1) / 7 + y / 3 + noise) & 0xFF);
+      }
+    }
+  }
+}
+
+struct PanPair {
+  explicit PanPair(uint32_t bytesPerPixel) : Previous(bytesPerPixel), Current(bytesPerPixel) {
+    PaintTexture(Previous, bytesPerPixel, 0);
+    PaintTexture(Current, bytesPerPixel, 3);
+  }
+  Frame Previous;
+  Frame Current;
+};
+
+// Arguments: bytes per pixel (1: WORD_DELTA, 2 or 3: PIXEL_DELTA), squared
+// tolerance.
+void BM_EncodeDeltaPan(benchmark::State& state) {
+  const uint32_t bytesPerPixel = static_cast<uint32_t>(state.range(0));
+  const uint32_t tolerance = static_cast<uint32_t>(state.range(1));
+  PanPair pair(bytesPerPixel);
+  Frame current(bytesPerPixel);
+  Tools tools(pair.Current.BytesPerRow);
+  for (auto _ : state) {
+    state.PauseTiming();
+    current.Bytes = pair.Current.Bytes;
+    state.ResumeTiming();
+    if (bytesPerPixel == 1) {
+      benchmark::DoNotOptimize(EncodeWordDelta(pair.Previous.Picture, current.Picture, tools.Line, tools.Spool));
+    } else {
+      benchmark::DoNotOptimize(EncodePixelDelta(pair.Previous.Picture, current.Picture, bytesPerPixel, tolerance,
+                                                tools.Line, tools.Spool));
+    }
+    ResetChunkSpool(tools.Spool);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
+}
+BENCHMARK(BM_EncodeDeltaPan)->Args({1, 0})->Args({2, 0})->Args({2, 256})->Args({3, 0})->Args({3, 256});
+
+// Argument: bytes per pixel (2: PIXEL_RUN of 15-bit pixels, 3: of 24-bit).
+void BM_EncodePixelRun(benchmark::State& state) {
+  const uint32_t bytesPerPixel = static_cast<uint32_t>(state.range(0));
+  PanPair pair(bytesPerPixel);
+  Tools tools(pair.Current.BytesPerRow);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EncodePixelRun(pair.Current.Picture, bytesPerPixel, tools.Line, tools.Spool));
+    ResetChunkSpool(tools.Spool);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
+}
+BENCHMARK(BM_EncodePixelRun)->Arg(2)->Arg(3);
+
+// Packing a composed true-colour frame into the flic's 15-bit or 24-bit
+// pixels. The packing replaces the frame, so each pass packs a fresh copy
+// (the copy is not timed). Argument: bytes per packed pixel.
+void BM_PackPixels(benchmark::State& state) {
+  const uint32_t bytesPerPixel = static_cast<uint32_t>(state.range(0));
+  Frame source(kTrueColourBytes);
+  PaintTexture(source, kTrueColourBytes, 0);
+  const MapArea area{0, 0, kWidth - 1, kHeight - 1, kWidth, kHeight};
+  JobSettings.DitherKind = DitherKindCode::NoDither;
+  JobSettings.Quiet = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PictureBuffer frame;
+    AllocPicture(frame, source.BytesPerRow, kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) std::memcpy(frame.Rows[y], source.Rows[y], source.BytesPerRow);
+    state.ResumeTiming();
+    if (bytesPerPixel == 2) {
+      PackPixels15(frame, area);
+    } else {
+      PackPixels24(frame, area);
+    }
+    benchmark::DoNotOptimize(frame.Block);
+    state.PauseTiming();
+    FreePicture(frame);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.Bytes.size()));
+}
+BENCHMARK(BM_PackPixels)->Arg(2)->Arg(3);
 
 }  // namespace

@@ -1,8 +1,20 @@
 #include "input/pixel_rows.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 constexpr uint8_t kOpaque = 255;
+
+template <class Value>
+Value Load(const uint8_t* p) {
+  Value value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+void Store(uint8_t* p, uint64_t value) { std::memcpy(p, &value, sizeof value); }
 
 }  // namespace
 
@@ -17,7 +29,19 @@ void ExpandWord15Row(const uint8_t* stored, uint32_t pixels, uint8_t* target) {
 }
 
 void ExpandBgrRow(const uint8_t* stored, uint32_t pixels, uint8_t* target) {
-  for (uint32_t x = 0; x < pixels; ++x, stored += 3, target += 4) {
+  uint32_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four pixels per step: 12 bytes in by two loads, 16 bytes out by two
+    // stores, alpha set by one mask.
+    constexpr uint64_t kAlphaPair = 0xFF000000FF000000;
+    for (; x + 4 <= pixels; x += 4, stored += 12, target += 16) {
+      const uint64_t first = Load<uint64_t>(stored);       // b0 g0 r0 b1 g1 r1 b2 g2
+      const uint64_t last = Load<uint32_t>(stored + 8);    // r2 b3 g3 r3
+      Store(target, (first & 0xFFFFFF) | ((first << 8) & 0xFFFFFF00000000) | kAlphaPair);
+      Store(target + 8, (first >> 48) | ((last & 0xFF) << 16) | ((last << 24) & 0xFFFFFF00000000) | kAlphaPair);
+    }
+  }
+  for (; x < pixels; ++x, stored += 3, target += 4) {
     target[0] = stored[0];
     target[1] = stored[1];
     target[2] = stored[2];

@@ -38,6 +38,12 @@ void AppendDeltaRow(ChunkSpool& spool, const LineBuffer& line, uint32_t& rowsPas
   if (line.Packets != 0) AppendChunkSpool(spool, {line.Bytes.data(), line.Count});
 }
 
+uint32_t FirstPixelDifference(const uint8_t* previous, uint8_t* current, uint32_t pixels,
+                              const PixelTolerance& tolerance) {
+  if (tolerance.BytesPerPixel == 2) return FirstDifference<2>(previous, current, pixels, tolerance);
+  return FirstDifference<3>(previous, current, pixels, tolerance);
+}
+
 }  // namespace
 
 bool EncodeByteRun(const PictureBuffer& current, LineBuffer& line, ChunkSpool& spool) {
@@ -111,11 +117,12 @@ uint16_t EncodePixelDelta(const PictureBuffer& previous, PictureBuffer& current,
                           uint32_t squaredTolerance, LineBuffer& line, ChunkSpool& spool) {
   ResetChunkSpool(spool);
   const PixelTolerance tolerance{bytesPerPixel, squaredTolerance};
+  const uint32_t width = current.BytesPerRow / bytesPerPixel;
   uint32_t rowsPassed = 0;
   uint16_t rowsWithPackets = 0;
   for (uint32_t y = 0; y < current.RowCount; ++y) {
     // Also rewrites the pixels within tolerance of a row that has no change.
-    if (FirstDifference(RowOf(previous, y), MutableRowOf(current, y), tolerance) == 0) {
+    if (FirstPixelDifference(previous.Rows[y], current.Rows[y], width, tolerance) == 0) {
       ++rowsPassed;
       continue;
     }

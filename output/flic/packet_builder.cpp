@@ -41,11 +41,6 @@ void PutBytes(LineBuffer& line, const uint8_t* source, uint32_t count) {
 
 uint8_t Negated(uint32_t count) { return static_cast<uint8_t>(-static_cast<int32_t>(count)); }
 
-template <uint32_t UnitBytes>
-bool UnitsEqual(const uint8_t* a, const uint8_t* b) {
-  return std::memcmp(a, b, UnitBytes) == 0;
-}
-
 constexpr bool IsWholePicture(Coder kind) { return kind == Coder::ByteRun || kind == Coder::PixelRun; }
 
 // The delta chunks count a skip in one byte: WORD_DELTA in bytes, always
@@ -246,6 +241,35 @@ inline void StepUnit(RowState<Kind, UnitBytes>& state, uint32_t unit) {
   state.Current = Segment{0, true, 2, unit - 1, unit - 1};
 }
 
+// The units from `unit` up to `end` enter the current segment, as StepUnit
+// one by one would take them. A segment always ends just before the unit
+// that comes next, and in a run every unit equals the one before, so each
+// step compares a unit with the one before: a literal grows while they
+// differ and a run while they are equal, in a tight loop. The state machine
+// sees only the units where a run begins or ends.
+template <Coder Kind, uint32_t UnitBytes>
+void StepUnits(RowState<Kind, UnitBytes>& state, uint32_t unit, uint32_t end) {
+  Segment& current = state.Current;
+  const uint8_t* row = state.Row;
+  if (unit < end && current.Length == 0) {
+    StepUnit(state, unit);
+    ++unit;
+  }
+  while (unit < end) {
+    uint32_t next = unit;
+    const uint8_t* at = row + next * UnitBytes;
+    if (current.IsRun) {
+      for (; next < end && UnitsEqual<UnitBytes>(at, at - UnitBytes); at += UnitBytes) ++next;
+    } else {
+      for (; next < end && !UnitsEqual<UnitBytes>(at, at - UnitBytes); at += UnitBytes) ++next;
+    }
+    current.Length += next - unit;
+    if (next == end) return;
+    StepUnit(state, next);
+    unit = next + 1;
+  }
+}
+
 // Settles the current segment at the end of a stretch; its length is not
 // reduced here.
 template <Coder Kind, uint32_t UnitBytes>
@@ -265,7 +289,7 @@ void BuildWholeRow(const uint8_t* row, uint32_t units, LineBuffer& line) {
   if (units == 0) return;
   RowState<Kind, UnitBytes> state{row, line};
   state.Pending = Segment{0, false, 1, 0, 0};
-  for (uint32_t unit = 1; unit < units; ++unit) StepUnit(state, unit);
+  StepUnits(state, 1, units);
   CloseCurrent(state);
   EmitPending(state);
   const uint32_t literalOnlyBytes = units * UnitBytes + (units + kMaxPacketUnits - 1) / kMaxPacketUnits;
@@ -293,7 +317,7 @@ void BuildDeltaRow(const uint8_t* row, uint32_t units, LineBuffer& line, FirstDi
   uint32_t position = found + 1;
   while (position < units) {
     const uint32_t changed = changedUnits(position);
-    for (uint32_t unit = position; unit < position + changed; ++unit) StepUnit(state, unit);
+    StepUnits(state, position, position + changed);
     CloseCurrent(state);
     position += changed;
     if (position == units) break;
@@ -318,24 +342,20 @@ void BuildDeltaRow(const uint8_t* row, uint32_t units, LineBuffer& line, FirstDi
   }
 }
 
-// The units of a row from `from` on.
-template <uint32_t UnitBytes, class Byte>
-std::span<Byte> UnitsFrom(std::span<Byte> row, uint32_t from) {
-  return row.subspan(size_t{from} * UnitBytes);
-}
-
 template <Coder Kind, uint32_t UnitBytes>
 void BuildExactDeltaRow(std::span<const uint8_t> previous, std::span<const uint8_t> current, LineBuffer& line) {
   const uint32_t units = static_cast<uint32_t>(current.size() / UnitBytes);
-  previous = previous.first(size_t{units} * UnitBytes);
-  current = current.first(size_t{units} * UnitBytes);
+  const uint8_t* before = previous.data();
+  const uint8_t* now = current.data();
   BuildDeltaRow<Kind, UnitBytes>(
-      current.data(), units, line,
+      now, units, line,
       [&](uint32_t from) {
-        return FirstDifference(UnitsFrom<UnitBytes>(previous, from), UnitsFrom<UnitBytes>(current, from), UnitBytes);
+        const size_t offset = size_t{from} * UnitBytes;
+        return FirstDifference<UnitBytes>(before + offset, now + offset, units - from);
       },
       [&](uint32_t from) {
-        return CountChangedUnits(UnitsFrom<UnitBytes>(previous, from), UnitsFrom<UnitBytes>(current, from), UnitBytes);
+        const size_t offset = size_t{from} * UnitBytes;
+        return CountChangedUnits<UnitBytes>(before + offset, now + offset, units - from);
       });
 }
 
@@ -343,15 +363,17 @@ template <uint32_t UnitBytes>
 void BuildTolerantDeltaRow(std::span<const uint8_t> previous, std::span<uint8_t> current,
                            const PixelTolerance& tolerance, LineBuffer& line) {
   const uint32_t units = static_cast<uint32_t>(current.size() / UnitBytes);
-  previous = previous.first(size_t{units} * UnitBytes);
-  current = current.first(size_t{units} * UnitBytes);
+  const uint8_t* before = previous.data();
+  uint8_t* now = current.data();
   BuildDeltaRow<Coder::PixelDelta, UnitBytes>(
-      current.data(), units, line,
+      now, units, line,
       [&](uint32_t from) {
-        return FirstDifference(UnitsFrom<UnitBytes>(previous, from), UnitsFrom<UnitBytes>(current, from), tolerance);
+        const size_t offset = size_t{from} * UnitBytes;
+        return FirstDifference<UnitBytes>(before + offset, now + offset, units - from, tolerance);
       },
       [&](uint32_t from) {
-        return CountChangedUnits(UnitsFrom<UnitBytes>(previous, from), UnitsFrom<UnitBytes>(current, from), tolerance);
+        const size_t offset = size_t{from} * UnitBytes;
+        return CountChangedUnits<UnitBytes>(before + offset, now + offset, units - from, tolerance);
       });
 }
 

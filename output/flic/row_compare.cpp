@@ -46,49 +46,85 @@ uint32_t FirstMismatchByte(const uint8_t* a, const uint8_t* b, uint32_t count) {
   return count;
 }
 
-uint32_t FirstDifference(std::span<const uint8_t> a, std::span<const uint8_t> b, uint32_t unitBytes) {
-  const uint32_t bytes = static_cast<uint32_t>(a.size() / unitBytes) * unitBytes;
-  const uint32_t mismatch = FirstMismatchByte(a.data(), b.data(), bytes);
-  return mismatch == bytes ? 0 : mismatch / unitBytes + 1;
+namespace {
+
+// A 15-bit pixel's attribute bit plays no part in its colour.
+constexpr uint16_t kColourBits15 = 0x7FFF;
+
+// Without tolerance a pixel is unchanged exactly when its colour bits are:
+// all three bytes, or the 15 colour bits of a word (the attribute bit is
+// then taken from the previous frame like the rest).
+template <uint32_t PixelBytes>
+bool SameColour(const uint8_t* previous, const uint8_t* current) {
+  if constexpr (PixelBytes == 2) {
+    return ((LoadUnitWord(previous) ^ LoadUnitWord(current)) & kColourBits15) == 0;
+  } else {
+    return UnitsEqual<PixelBytes>(previous, current);
+  }
 }
 
-uint32_t FirstDifference(std::span<const uint8_t> previous, std::span<uint8_t> current,
-                         const PixelTolerance& tolerance) {
-  const uint32_t unit = tolerance.BytesPerPixel;
-  const uint32_t bytes = static_cast<uint32_t>(previous.size() / unit) * unit;
+// Whether a tolerance lets any pixel that differs at all pass as unchanged.
+// Two 15-bit colours that differ do so by 8 or more in a channel (a squared
+// distance of at least 64); 24-bit ones by at least 1.
+template <uint32_t PixelBytes>
+bool ToleranceReaches(uint32_t squared) {
+  return PixelBytes == 2 ? squared >= 64 : squared > 0;
+}
+
+template <uint32_t PixelBytes>
+void TakePrevious(const uint8_t* previous, uint8_t* current) {
+  std::memcpy(current, previous, PixelBytes);
+}
+
+// True when the pixel counts as unchanged; it is then rewritten.
+template <uint32_t PixelBytes>
+bool Unchanged(const uint8_t* previous, uint8_t* current, const PixelTolerance& tolerance) {
+  if (SameColour<PixelBytes>(previous, current)) {
+    TakePrevious<PixelBytes>(previous, current);
+    return true;
+  }
+  if (!ToleranceReaches<PixelBytes>(tolerance.Squared) || ColourDistance(previous, current, PixelBytes) > tolerance.Squared) return false;
+  TakePrevious<PixelBytes>(previous, current);
+  return true;
+}
+
+}  // namespace
+
+template <uint32_t PixelBytes>
+uint32_t FirstDifference(const uint8_t* previous, uint8_t* current, uint32_t pixels, const PixelTolerance& tolerance) {
+  const uint32_t bytes = pixels * PixelBytes;
   uint32_t from = 0;
   // Identical stretches are passed by block compare; only pixels that differ
   // at all get the distance test.
   while (from < bytes) {
-    const uint32_t mismatch = from + FirstMismatchByte(previous.data() + from, current.data() + from, bytes - from);
+    const uint32_t mismatch = from + FirstMismatchByte(previous + from, current + from, bytes - from);
     if (mismatch == bytes) return 0;
-    const uint32_t pixel = mismatch / unit;
-    if (!WithinTolerance(previous.data() + pixel * unit, current.data() + pixel * unit, tolerance)) return pixel + 1;
-    from = (pixel + 1) * unit;
+    const uint32_t pixel = mismatch / PixelBytes;
+    const uint32_t offset = pixel * PixelBytes;
+    if (!Unchanged<PixelBytes>(previous + offset, current + offset, tolerance)) return pixel + 1;
+    from = offset + PixelBytes;
   }
   return 0;
 }
 
-uint32_t CountChangedUnits(std::span<const uint8_t> a, std::span<const uint8_t> b, uint32_t unitBytes) {
-  const uint32_t units = static_cast<uint32_t>(a.size() / unitBytes);
+template <uint32_t PixelBytes>
+uint32_t CountChangedUnits(const uint8_t* previous, uint8_t* current, uint32_t pixels,
+                           const PixelTolerance& tolerance) {
   uint32_t count = 0;
-  if (unitBytes == 1) {
-    while (count < units && a[count] != b[count]) ++count;
-  } else {
-    while (count < units && std::memcmp(a.data() + count * unitBytes, b.data() + count * unitBytes, unitBytes) != 0) {
+  if (!ToleranceReaches<PixelBytes>(tolerance.Squared)) {
+    while (count < pixels && !SameColour<PixelBytes>(previous + count * PixelBytes, current + count * PixelBytes)) {
       ++count;
     }
+    if (count < pixels) TakePrevious<PixelBytes>(previous + count * PixelBytes, current + count * PixelBytes);
+    return count;
   }
-  return count;
-}
-
-uint32_t CountChangedUnits(std::span<const uint8_t> previous, std::span<uint8_t> current,
-                           const PixelTolerance& tolerance) {
-  const uint32_t unit = tolerance.BytesPerPixel;
-  const uint32_t units = static_cast<uint32_t>(previous.size() / unit);
-  uint32_t count = 0;
-  while (count < units && !WithinTolerance(previous.data() + count * unit, current.data() + count * unit, tolerance)) {
+  while (count < pixels && !Unchanged<PixelBytes>(previous + count * PixelBytes, current + count * PixelBytes, tolerance)) {
     ++count;
   }
   return count;
 }
+
+template uint32_t FirstDifference<2>(const uint8_t*, uint8_t*, uint32_t, const PixelTolerance&);
+template uint32_t FirstDifference<3>(const uint8_t*, uint8_t*, uint32_t, const PixelTolerance&);
+template uint32_t CountChangedUnits<2>(const uint8_t*, uint8_t*, uint32_t, const PixelTolerance&);
+template uint32_t CountChangedUnits<3>(const uint8_t*, uint8_t*, uint32_t, const PixelTolerance&);

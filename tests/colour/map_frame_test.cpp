@@ -224,6 +224,36 @@ TEST_F(MapFrameTest, PackingStoresFifteenOrTwentyFourBitPixelsWhereTheyWereDrawn
   EXPECT_EQ(packed[1], expected);
 }
 
+// Whole frames are packed several pixels at a step; widths that leave 0 to 3
+// pixels over at the end of the frame, and rows that start inside a step,
+// must keep every pixel in its row.
+TEST_F(MapFrameTest, PackingAWholeFrameKeepsEveryPixelInPlace) {
+  for (const uint16_t bytesPerPixel : {uint16_t{2}, uint16_t{3}}) {
+    for (const uint32_t width : {1u, 5u, 6u, 7u, 8u}) {
+      SCOPED_TRACE(testing::Message() << bytesPerPixel << " bytes, width " << width);
+      ResetColourState();
+      JobSettings.PaletteKind = PaletteKindCode::TrueColour;
+      JobSettings.BytesPerPixel = bytesPerPixel;
+      SetCurrentFrame(width, 3, PhotoLike);
+      MapFrame(CurrentFrame, DrawnRect);
+      Bytes expected;
+      for (uint32_t y = 0; y < 3; ++y) {
+        std::vector<uint8_t>& row = expected.emplace_back();
+        for (uint32_t x = 0; x < width; ++x) {
+          const auto [red, green, blue] = PhotoLike(x, y);
+          if (bytesPerPixel == 3) {
+            row.insert(row.end(), {blue, green, red});
+          } else {
+            const uint16_t word = static_cast<uint16_t>((red >> 3) << 10 | (green >> 3) << 5 | blue >> 3);
+            row.insert(row.end(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)});
+          }
+        }
+      }
+      EXPECT_EQ(FrameBytes(), expected);
+    }
+  }
+}
+
 TEST_F(MapFrameTest, TreeMappingLooksUpEveryDrawnPixelAndLeavesTheRestZero) {
   for (PaletteKindCode kind : {PaletteKindCode::Optimal, PaletteKindCode::FromFile}) {
     SCOPED_TRACE(static_cast<int>(kind));

@@ -312,4 +312,22 @@ TEST(EncodePixelDelta, FifteenBitChannelsAreWidenedToEightBits) {
   EXPECT_EQ(encoded.Data, (Bytes{1, 0, 0, 1, 0x00, 0x04}));
 }
 
+TEST(EncodePixelDelta, FifteenBitAttributeBitAloneIsNoChange) {
+  // Pixel 0 differs only in bit 15, pixel 1 by one step of blue: below one
+  // channel step of tolerance and at it, pixel 0 is unchanged and takes the
+  // previous word.
+  for (const uint32_t tolerance : {0u, 16u, 64u}) {
+    SCOPED_TRACE(tolerance);
+    TestFrame previous(2 * 2, 1);
+    TestFrame current = previous;
+    current.Row(0)[1] = 0x80;
+    current.Row(0)[2] = 0x01;
+    const bool blueWithin = tolerance >= 64;
+    const Encoded encoded = PixelDeltaOf(previous, current, 2, tolerance);
+    EXPECT_EQ(encoded.RowsWithPackets, blueWithin ? 0 : 1);
+    EXPECT_EQ(encoded.Data, blueWithin ? Bytes{} : (Bytes{1, 0, 1, 1, 0x01, 0x00}));
+    EXPECT_EQ(Bytes(current.Row(0), current.Row(0) + 4), (Bytes{0, 0, blueWithin ? uint8_t{0} : uint8_t{1}, 0}));
+  }
+}
+
 }  // namespace
