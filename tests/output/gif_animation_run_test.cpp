@@ -2,7 +2,8 @@
 // mirror image that changes almost every pixel, two changed pixels, a
 // repeat, one changed corner pixel, a repeat) written as an FLC and as a GIF
 // with the same arguments. Pillow and ffmpeg must see in the GIF exactly
-// the frames ffmpeg sees in the FLC; the GIF's own layout is parsed here.
+// the frames ffmpeg sees in the FLC, or with a palette per frame the /FG
+// stills of the same arguments; the GIF's own layout is parsed here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
