@@ -32,6 +32,11 @@ void SettlePaletteKind() {
     if (settings.GreyLevels <= 0) settings.GreyLevels = kRleGreyLevels;
   } else if (OwnPaletteStill(format) && settings.PaletteKind == PaletteKindCode::Optimal && perPicture) {
     settings.PaletteKind = PaletteKindCode::OptimalPerPicture;
+  } else if (format == OutputFormatCode::AnimatedGif && settings.PaletteKind == PaletteKindCode::Optimal &&
+             settings.LocalGifPalettes) {
+    // Frames of an animated GIF share the run's palette unless asked:
+    // changing palettes make every frame's changed rectangle large.
+    settings.PaletteKind = PaletteKindCode::OptimalPerPicture;
   }
 
   if (settings.PaletteKind == PaletteKindCode::Grey) settings.BytesPerPixel = 1;

@@ -47,6 +47,9 @@ constexpr uint8_t kLzwMaxCodeSize = 12;
 // The first codes are one bit wider than the minimum code size, which must
 // leave room for the clear and end codes below 4096.
 constexpr uint8_t kLzwMaxMinimumCodeSize = 11;
+// A code covers at most this many pixels: the pixel stack refuses longer
+// strings, and a clear code's restart gives one pixel.
+constexpr uint64_t kMaxPixelsPerCode = kLzwTableSize;
 // What the decoder state needs: the two tables, the pixel stack, a
 // sub-block and its carry-over, the fields.
 constexpr uint64_t kDecoderStateBytes = 13611;
@@ -367,6 +370,20 @@ std::vector<uint32_t> RowOrder(uint32_t height, bool interlaced) {
   return order;
 }
 
+// Whether the bytes left in the file can possibly code the whole picture.
+// Every code takes at least the initial code size in bits (the width only
+// grows until a clear code sets it back), so the data holds at most
+// 8 * bytesLeft / codeSize codes, each of at most kMaxPixelsPerCode pixels.
+// The bytes left count the sub-block counts and everything after the data
+// too, so a complete file always passes. A file that fails would leave most
+// of a (possibly enormous) picture at index 0.
+bool DataCanCodePicture(uint64_t bytesLeft, uint8_t codeSize, uint64_t pixels) {
+  // 8 * (bytesLeft / codeSize + 1) is never below 8 * bytesLeft / codeSize
+  // and cannot overflow for any real file size.
+  const uint64_t maxCodes = 8 * (bytesLeft / codeSize + 1);
+  return pixels / kMaxPixelsPerCode <= maxCodes;
+}
+
 }  // namespace
 
 PictureRead ReadGif(const std::string& fileName, PictureBuffer& buffer) {
@@ -375,9 +392,14 @@ PictureRead ReadGif(const std::string& fileName, PictureBuffer& buffer) {
   // A picture without pixels leaves nothing to work on after the reader.
   if (image.Width == 0 || image.Height == 0) FatalError(fileName + " has a width or height of 0.");
 
-  AllocPicture(buffer, image.Width, image.Height);
   auto decoder = std::make_unique<LzwDecoder>();
   StartDecoder(fileName, *decoder, image.RootMask);
+  // Refused before the picture's memory is taken.
+  if (!DataCanCodePicture(InputFileSize() - InputOffset(), decoder->InitialCodeSize,
+                          uint64_t{image.Width} * image.Height)) {
+    PictureEndsEarly(fileName);
+  }
+  AllocPicture(buffer, image.Width, image.Height);
   // Rows the data never reaches stay index 0.
   const std::vector<uint32_t> order = RowOrder(image.Height, image.Interlaced);
   for (uint32_t k = 0; k < image.Height && !(decoder->Finished && decoder->StackCount == 0); ++k) {

@@ -60,8 +60,16 @@ void Check(const std::string& fileName, int error) {
 // A decoder on the current input file, its limits set from the memory the
 // process has: a header or chunk that claims more ends the read cleanly.
 PngDecoder OpenDecoder(const std::string& fileName) {
+#ifdef QOR_FUZZ_SKIP_CHECKSUMS
+  // Fuzzing builds only: mutated files would otherwise stop at the first
+  // chunk CRC or at the zlib checksum and never reach the decoding.
+  PngDecoder decoder(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
+  if (decoder == nullptr) FatalError("Unable to allocate memory to read PNG file.");
+  Check(fileName, spng_set_crc_action(decoder.get(), SPNG_CRC_USE, SPNG_CRC_USE));
+#else
   PngDecoder decoder(spng_ctx_new(0));
   if (decoder == nullptr) FatalError("Unable to allocate memory to read PNG file.");
+#endif
   const uint64_t available = AvailableMemory();
   const uint64_t widest = std::min(kWidestPicture, available / kDecoderBytesPerColumn);
   const uint64_t chunkMemory = available / kChunkMemoryShare;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/palette.h"
 #include "core/console_messages.h"
 #include "core/fatal_error.h"
 #include "core/file_names.h"
@@ -22,7 +23,8 @@ constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr uint8_t kGraphicControlLabel = 0xF9;
 constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr uint8_t kDoNotDispose = 1 << 2;
-constexpr uint8_t kImageFlags = 0;  // no local table, not interlaced
+constexpr uint8_t kLocalTableFlags = 0x87;  // image flags: a local table of 256 entries follows
+constexpr uint8_t kInterlacedFlag = 0x40;
 
 std::string AnimatedGifFileName(const std::string& outputName) {
   const std::string fileName = JustFileName(outputName);
@@ -38,23 +40,34 @@ void WriteScreenAndLoop(uint16_t width, uint16_t height) {
   OutputBlock(loop.data(), loop.size());
 }
 
-void WriteFrameHeader(const DrawnRectangle& box, uint16_t delay) {
+// How one frame is stored besides its rectangle.
+struct FrameLayout {
+  uint16_t Delay = 0;
+  bool LocalTable = false;  // Palette follows the image descriptor
+  bool Interlaced = false;
+};
+
+void WriteFrameHeader(const DrawnRectangle& box, const FrameLayout& layout) {
   std::array<uint8_t, 8> control{kExtensionIntroducer, kGraphicControlLabel, 4, kDoNotDispose};
-  PutWord(&control[4], delay);  // then no transparent index, the terminator
+  PutWord(&control[4], layout.Delay);  // then no transparent index, the terminator
   OutputBlock(control.data(), control.size());
-  WriteGifImageDescriptor(box, kImageFlags);
+  uint8_t flags = layout.LocalTable ? kLocalTableFlags : 0;
+  if (layout.Interlaced) flags |= kInterlacedFlag;
+  WriteGifImageDescriptor(box, flags);
+  if (layout.LocalTable) OutputBlock(Palette.data(), sizeof(Palette));  // red, green, blue per entry
 }
 
-void WriteFrameRectangle(const PictureBuffer& frame, const DrawnRectangle& box, uint16_t delay,
+void WriteFrameRectangle(const PictureBuffer& frame, const DrawnRectangle& box, const FrameLayout& layout,
                          std::vector<const uint8_t*>& rows) {
-  WriteFrameHeader(box, delay);
+  WriteFrameHeader(box, layout);
   rows.clear();
   for (int32_t y = box.Top; y <= box.Bottom; ++y) rows.push_back(frame.Rows[y] + box.Left);
-  WriteGifPictureData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), false);
+  WriteGifPictureData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), layout.Interlaced);
 }
 
-// First and last differing byte of two rows already known to differ.
-void WidenToRowChange(const uint8_t* before, const uint8_t* after, uint32_t width, DrawnRectangle& box) {
+// First and last differing element of two rows already known to differ.
+template <typename Element>
+void WidenToRowChange(const Element* before, const Element* after, uint32_t width, DrawnRectangle& box) {
   int32_t left = 0;
   while (before[left] == after[left]) ++left;
   int32_t right = static_cast<int32_t>(width) - 1;
@@ -77,6 +90,34 @@ DrawnRectangle ChangedRectangle(const PictureBuffer& previous, const PictureBuff
   return box;
 }
 
+DrawnRectangle ChangedColourRectangle(const PictureBuffer& previous, const GifColours& previousColours,
+                                      const PictureBuffer& current, const GifColours& colours, uint32_t width,
+                                      uint32_t height) {
+  // Each entry as one number, so a row of colours compares as a block.
+  std::array<uint32_t, 256> before{};
+  std::array<uint32_t, 256> after{};
+  for (size_t i = 0; i < 256; ++i) {
+    before[i] = previousColours[i][0] | (previousColours[i][1] << 8) | (previousColours[i][2] << 16);
+    after[i] = colours[i][0] | (colours[i][1] << 8) | (colours[i][2] << 16);
+  }
+  std::vector<uint32_t> shownBefore(width);
+  std::vector<uint32_t> shownAfter(width);
+  DrawnRectangle box;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* previousRow = previous.Rows[y];
+    const uint8_t* currentRow = current.Rows[y];
+    for (uint32_t x = 0; x < width; ++x) {
+      shownBefore[x] = before[previousRow[x]];
+      shownAfter[x] = after[currentRow[x]];
+    }
+    if (std::memcmp(shownBefore.data(), shownAfter.data(), width * sizeof(uint32_t)) == 0) continue;
+    if (box.Top < 0) box.Top = static_cast<int32_t>(y);
+    box.Bottom = static_cast<int32_t>(y);
+    WidenToRowChange(shownBefore.data(), shownAfter.data(), width, box);
+  }
+  return box;
+}
+
 uint16_t GifDelay(uint16_t speedMs) { return static_cast<uint16_t>((speedMs + 5u) / 10u); }
 
 void WriteAnimatedGif(const FrameSource& produceFrame) {
@@ -84,12 +125,16 @@ void WriteAnimatedGif(const FrameSource& produceFrame) {
   const uint32_t width = static_cast<uint32_t>(JobSettings.OutputWidth);
   const uint32_t height = static_cast<uint32_t>(JobSettings.OutputHeight);
   const uint32_t frames = JobSettings.OutputFrameCount;
-  const uint16_t delay = GifDelay(JobSettings.Speed);
+  // Palette changes from frame to frame only with a palette per picture.
+  const bool ownPalettes = JobSettings.PaletteKind == PaletteKindCode::OptimalPerPicture;
+  FrameLayout layout{GifDelay(JobSettings.Speed), false, JobSettings.InterlaceGif};
   const std::string name = AnimatedGifFileName(JobSettings.OutputName);
   OpenStatusLine("Creating " + name + "...");
 
   PictureBuffer previous;
   PictureBuffer current;
+  GifColours globalColours{};
+  GifColours previousColours{};
   std::vector<const uint8_t*> rows;
   rows.reserve(height);
   const DrawnRectangle whole{0, 0, static_cast<int32_t>(width) - 1, static_cast<int32_t>(height) - 1};
@@ -101,12 +146,17 @@ void WriteAnimatedGif(const FrameSource& produceFrame) {
       OpenOutputFile(name);
       WriteScreenAndLoop(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
       if (AvailableMemory() < kGifCodeTableBytes) FatalError("Not enough memory for codetable.");
-      WriteFrameRectangle(current, whole, delay, rows);
+      globalColours = Palette;  // the screen's table is the first frame's palette
+      WriteFrameRectangle(current, whole, layout, rows);
     } else {
-      DrawnRectangle box = ChangedRectangle(previous, current, width, height);
+      DrawnRectangle box = ownPalettes
+                               ? ChangedColourRectangle(previous, previousColours, current, Palette, width, height)
+                               : ChangedRectangle(previous, current, width, height);
       if (box.Top < 0) box = {0, 0, 0, 0};  // repeats the unchanged top-left pixel
-      WriteFrameRectangle(current, box, delay, rows);
+      layout.LocalTable = ownPalettes && Palette != globalColours;
+      WriteFrameRectangle(current, box, layout, rows);
     }
+    previousColours = Palette;
     MovePicture(previous, current);
     PollEscape();
   }

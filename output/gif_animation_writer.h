@@ -1,14 +1,24 @@
 // The run's frames as one animated GIF89a file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/frame_source.h"
+
+// The colours of a frame's palette entries, red, green, blue.
+using GifColours = std::array<std::array<uint8_t, 3>, 256>;
 
 // The smallest rectangle of `current` that differs from `previous` (both 1
 // byte per pixel, `width` x `height`); all -1 when the frames are equal.
 DrawnRectangle ChangedRectangle(const PictureBuffer& previous, const PictureBuffer& current, uint32_t width,
                                 uint32_t height);
+
+// The same for frames with palettes of their own: the rectangle of pixels
+// whose shown colour changed, whatever their indices.
+DrawnRectangle ChangedColourRectangle(const PictureBuffer& previous, const GifColours& previousColours,
+                                      const PictureBuffer& current, const GifColours& colours, uint32_t width,
+                                      uint32_t height);
 
 // The GIF delay in hundredths of a second of a speed in milliseconds.
 uint16_t GifDelay(uint16_t speedMs);
@@ -18,5 +28,8 @@ uint16_t GifDelay(uint16_t speedMs);
 // extension "GIF". Palette is the global colour table; the NETSCAPE2.0
 // extension loops endlessly; each frame after the first holds only the
 // rectangle that changed (disposal "do not dispose"), an unchanged frame a
-// 1 x 1 rectangle that repeats the pixel under it.
+// 1 x 1 rectangle that repeats the pixel under it. With a palette per
+// picture the first frame's is the global table and a later frame whose
+// palette differs from it carries its own as a local table. With /IG every
+// frame is interlaced.
 void WriteAnimatedGif(const FrameSource& produceFrame);

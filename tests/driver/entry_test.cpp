@@ -147,6 +147,7 @@ in an animation: "ANIM.FLI:first[,last]".
          /B: 8 (palette) 16 *24* (RGB) 32 (RGB + alpha)
   /FA    save the run as one looping animated GIF, ANIM.GIF or /O name;
          each frame shown for the /S delay, to 1/100 sec; 8-bit only
+  /LP    with /FA, give each frame its own palette (local color table)
 
 See "QOR.DOC" for examples.
 )HELP";

@@ -1,6 +1,7 @@
 // Small files that claim enormous work: a flic header of 65535 frames of
-// 65535 x 65535 pixels, a GIF of that size, a response file that names
-// itself. Each run ends with its message quickly and in little memory.
+// 65535 x 65535 pixels, a GIF of that size, a GIF whose few bytes of image
+// data could never code its size, a response file that names itself. Each
+// run ends with its message quickly and in little memory.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -97,10 +98,24 @@ std::string HugeGif() {
   return gif + ";";
 }
 
+// A GIF of 32767 x 32767 pixels, within the size limit, whose image data is
+// one sub-block: far too little to code a billion pixels.
+std::string ShortDataGif() {
+  std::string gif = "GIF89a";
+  gif += std::string("\xFF\x7F\xFF\x7F\x80\x00\x00", 7);
+  gif += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+  gif += std::string(",\x00\x00\x00\x00\xFF\x7F\xFF\x7F\x00", 10);
+  gif += '\x02';  // minimum code size
+  gif += '\xFF' + std::string(255, '\x55');
+  gif += '\0';
+  return gif + ";";
+}
+
 TEST(LimitsRunTest, ClaimsOfEnormousWorkEndQuicklyInLittleMemory) {
   TempDir directory;
   WriteFileBytes(directory / "huge.flc", HugeFlic());
   WriteFileBytes(directory / "huge.gif", HugeGif());
+  WriteFileBytes(directory / "bomb.gif", ShortDataGif());
   WriteFileBytes(directory / "self.rsp", "huge.gif\n@self.rsp\n");
   struct Case {
     std::string Binary;
@@ -113,6 +128,7 @@ TEST(LimitsRunTest, ClaimsOfEnormousWorkEndQuicklyInLittleMemory) {
       {QOR_BINARY, {"/Q", "huge.flc"}, 1, "\nERROR: huge.flc" + tooLarge + "\nAborting.\n"},
       {QOR_BINARY, {"/Q", "huge.flc:40000"}, 1, "\nERROR: huge.flc" + tooLarge + "\nAborting.\n"},
       {QOR_BINARY, {"/Q", "huge.gif"}, 1, "\nERROR: huge.gif" + tooLarge + "\nAborting.\n"},
+      {QOR_BINARY, {"/Q", "bomb.gif"}, 1, "\nERROR: bomb.gif ends early: File truncated?\nAborting.\n"},
       {QOR_BINARY, {"/Q", "@self.rsp"}, 1, "\nERROR: Response files nested deeper than 16 levels.\nAborting.\n"},
       // The tools read the header only.
       {ANIMSTAT_BINARY, {"huge.flc"}, 0, ""},

@@ -55,6 +55,34 @@ TEST(PaletteKindTest, KindAndDepthFollowTheOutputFormat) {
   JobSettings = JobSettingsRecord{};
 }
 
+// An animated GIF keeps the run's palette, with or without /PO; /LP gives
+// each frame an octree palette of its own, but leaves a fixed palette alone.
+TEST(PaletteKindTest, AnimatedGifHasAPalettePerFrameOnlyWithLocalPalettes) {
+  struct Case {
+    bool SharedPalette;
+    bool LocalPalettes;
+    PaletteKindCode KindBefore;
+    PaletteKindCode KindAfter;
+  };
+  const Case cases[] = {
+      {false, false, PaletteKindCode::Optimal, PaletteKindCode::Optimal},
+      {true, false, PaletteKindCode::Optimal, PaletteKindCode::Optimal},
+      {false, true, PaletteKindCode::Optimal, PaletteKindCode::OptimalPerPicture},
+      {false, true, PaletteKindCode::Fixed332, PaletteKindCode::Fixed332},
+  };
+  for (const Case& c : cases) {
+    JobSettings = JobSettingsRecord{};
+    JobSettings.OutputFormat = OutputFormatCode::AnimatedGif;
+    JobSettings.SharedPaletteForStills = c.SharedPalette;
+    JobSettings.LocalGifPalettes = c.LocalPalettes;
+    JobSettings.PaletteKind = c.KindBefore;
+    SettlePaletteKind();
+    EXPECT_EQ(JobSettings.PaletteKind, c.KindAfter) << c.SharedPalette << c.LocalPalettes;
+    EXPECT_EQ(JobSettings.BytesPerPixel, 1);
+  }
+  JobSettings = JobSettingsRecord{};
+}
+
 TEST(PaletteKindTest, MindImageOutputIsGreyWithSixtyFourLevelsUnlessGiven) {
   JobSettings = JobSettingsRecord{};
   JobSettings.OutputFormat = OutputFormatCode::Rle;

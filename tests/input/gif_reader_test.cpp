@@ -287,6 +287,22 @@ TEST_F(GifReaderTest, DataThatEndsEarlyLeavesTheRestAtIndexZero) {
   EXPECT_EQ(Row(1), (Bytes{8, 0, 0}));
 }
 
+TEST_F(GifReaderTest, DensestStreamOfALargePictureLoads) {
+  // One colour coded as tightly as LZW allows: every code after the first is
+  // the next free one, one pixel longer than the last. About 4 KB for 4
+  // million pixels must not look too short for the picture.
+  std::vector<uint16_t> codes = {kClear, 5};
+  uint64_t pixels = 1;
+  for (uint16_t code = kEnd + 1; pixels < 4000u * 1000u; ++code) {
+    codes.push_back(code);
+    pixels += code - kEnd + 1u;
+  }
+  codes.push_back(kEnd);
+  ReadBytes(GifFile(4000, 1000, codes));
+  EXPECT_EQ(Row(999)[3999], 5);
+  EXPECT_EQ(Row(0)[0], 5);
+}
+
 TEST_F(GifReaderTest, SizeReaderStopsAtTheImageDescriptor) {
   // Nothing after the descriptor: the size reader does not miss it.
   const Bytes file = Concat({Header(640, 480), ImageDescriptor(33, 17)});
@@ -348,6 +364,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Code 18 first defines itself as its own prefix; its next use loops.
         RejectionCase{"StringLongerThanTheStack", GifFile(100, 1, {kClear, 18, 18, 18, kEnd}),
                       "T.GIF holds an LZW string longer than 4096 pixels."},
+        // 900 million pixels from a dozen bytes of codes, refused before
+        // the picture is allocated.
+        RejectionCase{"DataFarTooShortForTheSize", GifFile(30000, 30000, Literal({1, 2, 3})),
+                      "T.GIF ends early: File truncated?"},
         RejectionCase{"CutInTheColourTable", CutTo(WholeFile(), 30), "T.GIF ends early: File truncated?"},
         RejectionCase{"CutInAnExtension", Concat({Header(2, 2), {0x21, 0xFE, 10, 'a'}}),
                       "T.GIF ends early: File truncated?"},

@@ -2,7 +2,8 @@
 // mirror image that changes almost every pixel, two changed pixels, a
 // repeat, one changed corner pixel, a repeat) written as an FLC and as a GIF
 // with the same arguments. Pillow and ffmpeg must see in the GIF exactly
-// the frames ffmpeg sees in the FLC; the GIF's own layout is parsed here.
+// the frames ffmpeg sees in the FLC, or with a palette per frame the /FG
+// stills of the same arguments; the GIF's own layout is parsed here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -159,6 +160,81 @@ TEST(GifAnimationRunTest, ConsoleLinesNameAndDepth) {
   EXPECT_EQ(deep.ExitCode, 1);
   EXPECT_EQ(deep.Err, "\nERROR: Invalid color resolution: 24 bits\".\nAborting.\n");
   EXPECT_FALSE(fs::exists(directory / "TRUE.GIF"));
+}
+
+}  // namespace
+
+namespace {
+
+// Arguments: the animated GIF, the name stem of the stills, the ffmpeg
+// binary, 1 when the repeated frames must be single pixels. Prints one line
+// per finding; "ok" when Pillow and ffmpeg see the stills in the animation.
+constexpr const char* kCheckAgainstStills = R"(
+import glob, subprocess, sys
+from PIL import Image, ImageSequence
+gif, stem, ffmpeg, undithered = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1'
+W, H, N = 61, 37, 6
+want = [Image.open(f).convert('RGB').tobytes() for f in sorted(glob.glob(stem + '*.GIF'))]
+bad = []
+if len(want) != N: bad.append('stills %d' % len(want))
+pillow = [f.convert('RGB').tobytes() for f in ImageSequence.Iterator(Image.open(gif))]
+if pillow != want: bad.append('pillow differs in frames %s' % [i for i in range(N) if i >= len(pillow) or pillow[i] != want[i]])
+out = subprocess.run([ffmpeg, '-v', 'error', '-i', gif, '-fps_mode', 'passthrough', '-f', 'rawvideo',
+                      '-pix_fmt', 'rgb24', '-'], capture_output=True, check=True).stdout
+if [out[i:i + W * H * 3] for i in range(0, len(out), W * H * 3)] != want: bad.append('ffmpeg differs')
+data = open(gif, 'rb').read()
+at = 13 + 768 + 19
+rects, local = [], []
+while data[at] != 0x3B:
+    if data[at] == 0x21:
+        at += 2
+        while data[at]: at += data[at] + 1
+        at += 1
+    else:
+        d = data[at + 1:at + 10]
+        rects.append(tuple(d[i] | d[i + 1] << 8 for i in (0, 2, 4, 6)))
+        local.append(d[8] & 0x80 != 0)
+        if d[8] & 0x87 not in (0, 0x87): bad.append('table flags %d' % d[8])
+        at += 11 + (768 if local[-1] else 0)
+        while data[at]: at += data[at] + 1
+        at += 1
+if local[0] or not any(local): bad.append('local tables %s' % local)
+if undithered and (rects[3] != (0, 0, 1, 1) or rects[5] != (0, 0, 1, 1)): bad.append('rects %s' % rects)
+print('\n'.join(bad) or 'ok')
+)";
+
+// With /LP each frame gets its own palette, as every /FG still does: the
+// animation must show exactly the stills the same arguments make.
+TEST(GifAnimationRunTest, LocalPalettesShowTheStillsOfTheSameArguments) {
+  TempDir directory;
+  ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool Undithered;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"/DF"}, false},
+      {{"/IG", "/M32"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Arguments.empty() ? "" : c.Arguments[0]));
+    for (const fs::path& old : fs::directory_iterator(directory.Path()))
+      if (old.extension() == ".GIF") fs::remove(old);
+    std::vector<std::string> arguments{"f*.tga", "/FG", "/LP", "/OSTIL"};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    arguments[1] = "/FA";
+    arguments[3] = "/OCLIP";
+    run = RunProgram(QOR_BINARY, arguments, directory.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const ProgramResult check = RunProgram(PYTHON_BINARY, {"-c", kCheckAgainstStills, (directory / "CLIP.GIF").string(),
+                                                           (directory / "STIL").string(), "/usr/bin/ffmpeg",
+                                                           c.Undithered ? "1" : "0"});
+    ASSERT_EQ(check.ExitCode, 0) << check.Err;
+    EXPECT_EQ(check.Out, "ok\n");
+  }
 }
 
 }  // namespace
