@@ -77,7 +77,6 @@ struct JobSettingsRecord {
   uint8_t GreyShift = 0;               // 8 - log2(GreyLevels)
   bool RemapColourMapped = true;       // "/NM" clears it
   bool SharedPaletteForStills = false; // "/PO"
-  bool LocalGifPalettes = false;       // "/LP": each /FA frame its own palette
   DitherKindCode DitherKind = DitherKindCode::NoDither;
   int16_t OrderedStrength = -1;        // "/DO" right shift 3 to 9; -1 until settled
   uint16_t NoiseAmplitude = 8;         // "/DR"

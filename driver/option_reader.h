@@ -57,7 +57,6 @@ void ApplyInterlaceGif(const Argument&);
 void ApplyPictureLimit(const Argument&);
 void ApplyResolution(const Argument&);
 void ApplySharedPalette(const Argument&);
-void ApplyLocalGifPalettes(const Argument&);
 void ApplyOutputName(const Argument&);
 void ApplyKeepSourceName(const Argument&);
 void ApplyOutputFormat(const Argument&);

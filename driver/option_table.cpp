@@ -32,7 +32,6 @@ constexpr OptionRow kOptionTable[] = {
     {"/LR", Match::Prefix, ApplyPlacementBase},
     {"/CH", Match::Prefix, ApplyChannel},
     {"/L", Match::Whole, ApplyNextLayer},
-    {"/LP", Match::Whole, ApplyLocalGifPalettes},
     {"/WF", Match::Prefix, ApplyWeight},
     {"/WI", Match::Prefix, ApplyWeight},
     {"/CT", Match::Prefix, ApplyChromaTolerance},

@@ -120,7 +120,6 @@ void ApplyResolution(const Argument& argument) {
 
 void ApplySharedPalette(const Argument&) { JobSettings.SharedPaletteForStills = true; }
 
-void ApplyLocalGifPalettes(const Argument&) { JobSettings.LocalGifPalettes = true; }
 
 void ApplyOutputName(const Argument& argument) { JobSettings.OutputName = argument.Typed.substr(kShortSwitch); }
 

@@ -10,9 +10,10 @@ namespace {
 constexpr int16_t kRleGreyLevels = 64;  // MindImage RLE pictures hold 64 greys
 constexpr uint8_t kRleGreyShift = 2;
 
+// An animated GIF counts here too: each frame can carry its own colour table.
 bool OwnPaletteStill(OutputFormatCode format) {
   return format == OutputFormatCode::Gif || format == OutputFormatCode::Pcx || format == OutputFormatCode::Tga ||
-         format == OutputFormatCode::Png;
+         format == OutputFormatCode::Png || format == OutputFormatCode::AnimatedGif;
 }
 
 bool BitmapStill(OutputFormatCode format) {
@@ -31,11 +32,6 @@ void SettlePaletteKind() {
     settings.GreyShift = kRleGreyShift;
     if (settings.GreyLevels <= 0) settings.GreyLevels = kRleGreyLevels;
   } else if (OwnPaletteStill(format) && settings.PaletteKind == PaletteKindCode::Optimal && perPicture) {
-    settings.PaletteKind = PaletteKindCode::OptimalPerPicture;
-  } else if (format == OutputFormatCode::AnimatedGif && settings.PaletteKind == PaletteKindCode::Optimal &&
-             settings.LocalGifPalettes) {
-    // Frames of an animated GIF share the run's palette unless asked:
-    // changing palettes make every frame's changed rectangle large.
     settings.PaletteKind = PaletteKindCode::OptimalPerPicture;
   }
 

@@ -146,8 +146,8 @@ in an animation: "ANIM.FLI:first[,last]".
   /FN    save each frame as a .PNG file, compressed at zlib level 6
          /B: 8 (palette) 16 *24* (RGB) 32 (RGB + alpha)
   /FA    save the run as one looping animated GIF, ANIM.GIF or /O name;
-         each frame shown for the /S delay, to 1/100 sec; 8-bit only
-  /LP    with /FA, give each frame its own palette (local color table)
+         each frame shown for the /S delay, to 1/100 sec; 8-bit only;
+         a palette per frame (local color tables) unless /PO
 
 See "QOR.DOC" for examples.
 )HELP";

@@ -55,29 +55,26 @@ TEST(PaletteKindTest, KindAndDepthFollowTheOutputFormat) {
   JobSettings = JobSettingsRecord{};
 }
 
-// An animated GIF keeps the run's palette, with or without /PO; /LP gives
-// each frame an octree palette of its own, but leaves a fixed palette alone.
-TEST(PaletteKindTest, AnimatedGifHasAPalettePerFrameOnlyWithLocalPalettes) {
+// An animated GIF gives each frame an octree palette of its own, as GIF
+// stills do, unless /PO asks for one palette; a fixed palette stays.
+TEST(PaletteKindTest, AnimatedGifHasAPalettePerFrameUnlessShared) {
   struct Case {
     bool SharedPalette;
-    bool LocalPalettes;
     PaletteKindCode KindBefore;
     PaletteKindCode KindAfter;
   };
   const Case cases[] = {
-      {false, false, PaletteKindCode::Optimal, PaletteKindCode::Optimal},
-      {true, false, PaletteKindCode::Optimal, PaletteKindCode::Optimal},
-      {false, true, PaletteKindCode::Optimal, PaletteKindCode::OptimalPerPicture},
-      {false, true, PaletteKindCode::Fixed332, PaletteKindCode::Fixed332},
+      {false, PaletteKindCode::Optimal, PaletteKindCode::OptimalPerPicture},
+      {true, PaletteKindCode::Optimal, PaletteKindCode::Optimal},
+      {false, PaletteKindCode::Fixed332, PaletteKindCode::Fixed332},
   };
   for (const Case& c : cases) {
     JobSettings = JobSettingsRecord{};
     JobSettings.OutputFormat = OutputFormatCode::AnimatedGif;
     JobSettings.SharedPaletteForStills = c.SharedPalette;
-    JobSettings.LocalGifPalettes = c.LocalPalettes;
     JobSettings.PaletteKind = c.KindBefore;
     SettlePaletteKind();
-    EXPECT_EQ(JobSettings.PaletteKind, c.KindAfter) << c.SharedPalette << c.LocalPalettes;
+    EXPECT_EQ(JobSettings.PaletteKind, c.KindAfter) << c.SharedPalette;
     EXPECT_EQ(JobSettings.BytesPerPixel, 1);
   }
   JobSettings = JobSettingsRecord{};

@@ -109,7 +109,8 @@ TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Arguments[0]);
-    std::vector<std::string> arguments{"f*.tga", "/FF", "/FLC", "/OCLIP"};
+    // /PO: one palette for the run, as the flic has.
+    std::vector<std::string> arguments{"f*.tga", "/FF", "/FLC", "/OCLIP", "/PO"};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -134,8 +135,8 @@ TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
 
 namespace {
 
-// The console lines are the flic writer's; the name defaults to ANIM.GIF and
-// true colour is refused as for /FG.
+// The console lines are the flic writer's, each frame scanned for its own
+// palette; the name defaults to ANIM.GIF and true colour is refused as for /FG.
 TEST(GifAnimationRunTest, ConsoleLinesNameAndDepth) {
   TempDir directory;
   ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
@@ -149,8 +150,10 @@ TEST(GifAnimationRunTest, ConsoleLinesNameAndDepth) {
   EXPECT_EQ(tail,
             "Creating ANIM.GIF...\n"
             " (1 of 2) Reading f00.tga, 100%\n"
+            "          Scanning, 100%\n"
             "          Mapping, 100%\n"
             " (2 of 2) Reading f01.tga, 100%\n"
+            "          Scanning, 100%\n"
             "          Mapping, 100%\n"
             "Created ANIM.GIF, time: # seconds.\n"
             "Total time: # seconds.\n");
@@ -203,9 +206,9 @@ if undithered and (rects[3] != (0, 0, 1, 1) or rects[5] != (0, 0, 1, 1)): bad.ap
 print('\n'.join(bad) or 'ok')
 )";
 
-// With /LP each frame gets its own palette, as every /FG still does: the
+// Without /PO each frame gets its own palette, as every /FG still does: the
 // animation must show exactly the stills the same arguments make.
-TEST(GifAnimationRunTest, LocalPalettesShowTheStillsOfTheSameArguments) {
+TEST(GifAnimationRunTest, PalettesPerFrameShowTheStillsOfTheSameArguments) {
   TempDir directory;
   ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
   struct Case {
@@ -221,12 +224,12 @@ TEST(GifAnimationRunTest, LocalPalettesShowTheStillsOfTheSameArguments) {
     SCOPED_TRACE(testing::Message() << (c.Arguments.empty() ? "" : c.Arguments[0]));
     for (const fs::path& old : fs::directory_iterator(directory.Path()))
       if (old.extension() == ".GIF") fs::remove(old);
-    std::vector<std::string> arguments{"f*.tga", "/FG", "/LP", "/OSTIL"};
+    std::vector<std::string> arguments{"f*.tga", "/FG", "/OSTIL"};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     arguments[1] = "/FA";
-    arguments[3] = "/OCLIP";
+    arguments[2] = "/OCLIP";
     run = RunProgram(QOR_BINARY, arguments, directory.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const ProgramResult check = RunProgram(PYTHON_BINARY, {"-c", kCheckAgainstStills, (directory / "CLIP.GIF").string(),
