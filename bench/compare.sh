@@ -233,13 +233,6 @@ ratio() {  # a, b
   awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'
 }
 
-# An image2 pattern for a numbered file such as OUT00000.GIF: OUT%05d.GIF.
-sequence_pattern() {  # first file
-  local base=${1%.*} digits
-  digits=${base##*[!0-9]}
-  echo "${base%"$digits"}%0${#digits}d.${1##*.}"
-}
-
 # PSNR of each kept output against the sequence: the output is decoded with
 # ffmpeg to raw RGB, then qor_bench_psnr compares, once as it is and once
 # after a 3 x 3 box blur of both sides (fairer to dithered output).
@@ -248,31 +241,28 @@ quality_table() {  # sequence dir, kept outputs dir
   echo
   echo "quality: PSNR in dB against the source frames (decoded with ffmpeg)"
   printf '%-34s %10s %10s %8s\n' job plain blurred frames
-  local job input plain blurred
+  local job output decoded plain blurred
   for job in "${jobs[@]}"; do
     [ -d "$2/$job" ] || continue
     case $job in floor*) continue ;; esac
     # An output is one file, or one picture per frame. ffmpeg reads no
     # deep-colour flic: qor turns those into Targa stills first.
-    local outputs=("$2/$job"/OUT*) note='' pattern
+    local outputs=("$2/$job"/OUT*) note=''
     case ${outputs[0]} in
       *.FLT | *.FLH)
         rm -rf "$work/stills" && mkdir -p "$work/stills"
         (cd "$work/stills" && "$qor" "${outputs[0]}" /FT /Q /OD >/dev/null 2>&1) || true
         outputs=("$work/stills"/D*.TGA) note=" (decoded by qor)" ;;
     esac
-    if [ ${#outputs[@]} -gt 1 ]; then
-      pattern=$(sequence_pattern "${outputs[0]}")
-      # image2 knows the decoder by the extension, in lower case only.
-      case ${pattern##*.} in
-        [Gg][Ii][Ff]) input=(-f image2 -c:v gif -i "$pattern") ;;
-        *) input=(-f image2 -c:v targa -i "$pattern") ;;
-      esac
-    else
-      input=(-i "${outputs[0]}")
-    fi
-    if ffmpeg -nostdin -v error -y "${input[@]}" -fps_mode passthrough -f rawvideo -pix_fmt rgb24 \
-      "$work/decoded.rgb" 2>"$work/stderr.txt"; then
+    # One picture per frame: each decoded alone, so that no decoder takes
+    # them for the frames of one animation.
+    : >"$work/decoded.rgb"
+    decoded=1
+    for output in "${outputs[@]}"; do
+      ffmpeg -nostdin -v error -i "$output" -f rawvideo -pix_fmt rgb24 -fps_mode passthrough - \
+        >>"$work/decoded.rgb" 2>"$work/stderr.txt" || { decoded=0; break; }
+    done
+    if [ $decoded = 1 ]; then
       plain=$("$psnr" "$work/decoded.rgb" "$1"/F*.TGA) blurred=$("$psnr" --blur "$work/decoded.rgb" "$1"/F*.TGA)
       printf '%-34s %10s %10s %8s%s\n' "$(job_label "$job")" "${plain% *}" "${blurred% *}" "${plain#* }" "$note"
     else
