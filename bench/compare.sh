@@ -10,6 +10,13 @@
 # Then the peak memory of `qor pan /DF` is measured at several frame counts:
 # it must stay flat.
 #
+# Peers that are not installed get a row saying so. ImageMagick is run as
+# magick or convert (a convert that is not ImageMagick does not count), with
+# +map where it takes it, else +remap. gifski reads PNG frames, made
+# untimed beforehand. For the quality table ffmpeg decodes every output but
+# the deep-colour flics, which it cannot read: qor turns those into Targa
+# stills first.
+#
 # Usage: bench/compare.sh [options]
 #   --build DIR        qor's build directory (default build-bench, else build)
 #   --work DIR         where the sequences and outputs go; sequences found
