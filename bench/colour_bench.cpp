@@ -1,6 +1,7 @@
 // Colour reduction on a 640 x 480 photo-like frame: scanning into the octree,
-// and mapping through the completed tree without dither and with
-// Floyd-Steinberg.
+// and mapping through the completed tree without dither and with each
+// dither; and the packing into 15-bit and 24-bit pixels that takes the
+// mapping's place in deep-colour flics.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -75,7 +76,7 @@ void BM_ScanPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanPicture)->Unit(benchmark::kMillisecond);
 
-void Map(benchmark::State& state, DitherKindCode dither) {
+void BM_MapFrame(benchmark::State& state, DitherKindCode dither) {
   PrepareRun();
   LeafLevel = 6;
   ResetColourTree(kPaletteColourLimit);
@@ -95,10 +96,32 @@ void Map(benchmark::State& state, DitherKindCode dither) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void BM_MapFrameNoDither(benchmark::State& state) { Map(state, DitherKindCode::NoDither); }
+void BM_MapFrameNoDither(benchmark::State& state) { BM_MapFrame(state, DitherKindCode::NoDither); }
 BENCHMARK(BM_MapFrameNoDither)->Unit(benchmark::kMillisecond);
 
-void BM_MapFrameFloydSteinberg(benchmark::State& state) { Map(state, DitherKindCode::FloydSteinberg); }
+void BM_MapFrameFloydSteinberg(benchmark::State& state) { BM_MapFrame(state, DitherKindCode::FloydSteinberg); }
 BENCHMARK(BM_MapFrameFloydSteinberg)->Unit(benchmark::kMillisecond);
+
+// The other dithers through the same tree.
+BENCHMARK_CAPTURE(BM_MapFrame, SierraLite, DitherKindCode::SierraLite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapFrame, Ordered, DitherKindCode::Ordered)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapFrame, RandomNoise, DitherKindCode::RandomNoise)->Unit(benchmark::kMillisecond);
+
+// No palette: the frame packed into 15-bit or 24-bit pixels for FLH and FLT.
+void BM_PackPixels(benchmark::State& state, uint32_t bytesPerPixel) {
+  PrepareRun();
+  JobSettings.PaletteKind = PaletteKindCode::TrueColour;
+  JobSettings.BytesPerPixel = static_cast<uint16_t>(bytesPerPixel);
+  for (auto _ : state) {
+    state.PauseTiming();
+    CopyPhotoToCurrentFrame();
+    state.ResumeTiming();
+    MapFrame(CurrentFrame, DrawnRect);
+  }
+  FreePicture(CurrentFrame);
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK_CAPTURE(BM_PackPixels, 15, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackPixels, 24, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -82,6 +82,32 @@ void BM_EncodeByteRun(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeByteRun);
 
+// Argument: bytes per pixel (2 for FLH, 3 for FLT).
+void BM_EncodePixelRun(benchmark::State& state) {
+  const uint32_t bytesPerPixel = static_cast<uint32_t>(state.range(0));
+  Pair pair(bytesPerPixel);
+  Tools tools(pair.Current.BytesPerRow);
+  for (auto _ : state) {
+    EncodePixelRun(pair.Current.Picture, bytesPerPixel, tools.Line, tools.Spool);
+    benchmark::DoNotOptimize(tools.Spool.Total);
+    ResetChunkSpool(tools.Spool);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
+}
+BENCHMARK(BM_EncodePixelRun)->Arg(2)->Arg(3);
+
+void BM_EncodeLineDelta(benchmark::State& state) {
+  Pair pair(1);
+  Tools tools(pair.Current.BytesPerRow);
+  for (auto _ : state) {
+    EncodeLineDelta(pair.Previous.Picture, pair.Current.Picture, tools.Line, tools.Spool);
+    benchmark::DoNotOptimize(tools.Spool.Total);
+    ResetChunkSpool(tools.Spool);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
+}
+BENCHMARK(BM_EncodeLineDelta);
+
 void BM_EncodeWordDelta(benchmark::State& state) {
   Pair pair(1);
   Tools tools(pair.Current.BytesPerRow);
