@@ -145,6 +145,10 @@ constexpr std::string_view kHelpPage8[] = {
     "  /FA    save the run as one looping animated GIF, ANIM.GIF or /O name;",
     "         each frame shown for the /S delay, to 1/100 sec; 8-bit only",
     "",
+    "(Palette quality)",
+    "  /HQ    refine the scanned palette to fit the pictures' colors closely",
+    "         and map every pixel to its nearest color: slower, truer colors",
+    "",
     "See \"QOR.DOC\" for examples.",
 };
 

@@ -1,0 +1,187 @@
+#include "colour/refine_palette.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "colour/colour_tree.h"
+#include "colour/palette.h"
+#include "core/console_messages.h"
+
+namespace {
+
+constexpr int32_t kMaxPasses = 16;
+// A pass that lowers the error by less than this share of it ends the fit.
+constexpr double kLeastGain = 1.0 / 1000.0;
+constexpr int64_t kFixedOne = 16;  // colours are compared in sixteenths of a component value
+
+struct Cluster {
+  int64_t SumRed;
+  int64_t SumGreen;
+  int64_t SumBlue;
+  int64_t Count;
+};
+
+using Rgb = std::array<uint8_t, 3>;
+
+NearestEntryTable RefinedTable;
+bool Refined = false;
+
+int64_t FixedMean(int64_t sum, int64_t count) { return (2 * kFixedOne * sum + count) / (2 * count); }
+
+uint8_t RoundedMean(int64_t sum, int64_t count) { return static_cast<uint8_t>((2 * sum + count) / (2 * count)); }
+
+// Each colour joins the cluster of its nearest entry (judged at its exact
+// mean); gives the total error and each colour's share of it.
+double Assign(NearestEntryTable& table, const std::vector<WeightedColour>& colours, std::vector<Cluster>& clusters,
+              std::vector<uint64_t>& errors) {
+  std::fill(clusters.begin(), clusters.end(), Cluster{});
+  double total = 0;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const WeightedColour& colour = colours[i];
+    const int64_t red = FixedMean(colour.SumRed, colour.Count);
+    const int64_t green = FixedMean(colour.SumGreen, colour.Count);
+    const int64_t blue = FixedMean(colour.SumBlue, colour.Count);
+    const std::span<const uint32_t> candidates = CellCandidates(table, CellOfBin(colour.Bin));
+    uint8_t best = CandidateIndex(candidates[0]);
+    int64_t bestDistance = INT64_MAX;
+    for (const uint32_t candidate : candidates) {
+      const int64_t dr = red - kFixedOne * CandidateRed(candidate);
+      const int64_t dg = green - kFixedOne * CandidateGreen(candidate);
+      const int64_t db = blue - kFixedOne * CandidateBlue(candidate);
+      const int64_t distance = dr * dr + dg * dg + db * db;
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = CandidateIndex(candidate);
+      }
+    }
+    Cluster& cluster = clusters[best];
+    cluster.SumRed += colour.SumRed;
+    cluster.SumGreen += colour.SumGreen;
+    cluster.SumBlue += colour.SumBlue;
+    cluster.Count += colour.Count;
+    errors[i] = static_cast<uint64_t>(bestDistance) * colour.Count;
+    total += static_cast<double>(errors[i]);
+  }
+  return total;
+}
+
+// Each entry moves to the mean of its cluster. An entry no colour chose
+// takes the worst-served colour instead (largest share of the error), one
+// colour per entry; with every colour served exactly it stays.
+void MoveEntries(std::span<std::array<uint8_t, 3>> entries, const std::vector<WeightedColour>& colours,
+                 const std::vector<Cluster>& clusters, const std::vector<uint64_t>& errors) {
+  std::vector<size_t> unused;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const Cluster& cluster = clusters[k];
+    if (cluster.Count == 0) {
+      unused.push_back(k);
+      continue;
+    }
+    entries[k] = {RoundedMean(cluster.SumRed, cluster.Count), RoundedMean(cluster.SumGreen, cluster.Count),
+                  RoundedMean(cluster.SumBlue, cluster.Count)};
+  }
+  if (unused.empty()) return;
+  std::vector<uint32_t> order(colours.size());
+  std::iota(order.begin(), order.end(), 0u);
+  const size_t wanted = std::min(unused.size(), order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(wanted), order.end(),
+                    [&errors](uint32_t a, uint32_t b) {
+                      return errors[a] != errors[b] ? errors[a] > errors[b] : a < b;  // the lower bin among equals
+                    });
+  for (size_t j = 0; j < wanted; ++j) {
+    const WeightedColour& colour = colours[order[j]];
+    if (errors[order[j]] == 0) break;
+    entries[unused[j]] = {RoundedMean(colour.SumRed, colour.Count), RoundedMean(colour.SumGreen, colour.Count),
+                          RoundedMean(colour.SumBlue, colour.Count)};
+  }
+}
+
+Rgb MeanOf(const WeightedColour& colour) {
+  return {RoundedMean(colour.SumRed, colour.Count), RoundedMean(colour.SumGreen, colour.Count),
+          RoundedMean(colour.SumBlue, colour.Count)};
+}
+
+}  // namespace
+
+bool RefinedPaletteWanted = false;
+
+void FarthestFirstStart(std::span<std::array<uint8_t, 3>> entries, const std::vector<WeightedColour>& colours) {
+  if (entries.empty() || colours.empty()) return;
+  // Weighted squared distance of each colour to its nearest chosen entry.
+  std::vector<uint64_t> reach(colours.size(), UINT64_MAX);
+  size_t pick = 0;
+  for (size_t i = 1; i < colours.size(); ++i)
+    if (colours[i].Count > colours[pick].Count) pick = i;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    entries[k] = MeanOf(colours[pick]);
+    const std::array<uint8_t, 3>& entry = entries[k];
+    uint64_t farthest = 0;
+    for (size_t i = 0; i < colours.size(); ++i) {
+      const WeightedColour& colour = colours[i];
+      const int64_t dr = FixedMean(colour.SumRed, colour.Count) - kFixedOne * entry[0];
+      const int64_t dg = FixedMean(colour.SumGreen, colour.Count) - kFixedOne * entry[1];
+      const int64_t db = FixedMean(colour.SumBlue, colour.Count) - kFixedOne * entry[2];
+      const uint64_t distance = static_cast<uint64_t>(dr * dr + dg * dg + db * db) * colour.Count;
+      reach[i] = std::min(reach[i], distance);
+      if (reach[i] > farthest) {
+        farthest = reach[i];
+        pick = i;
+      }
+    }
+    if (farthest == 0) return;  // every colour has its entry; the rest stay as they were
+  }
+}
+
+double FitPalette(std::span<std::array<uint8_t, 3>> entries, const std::vector<WeightedColour>& colours) {
+  std::vector<std::array<uint8_t, 3>> best(entries.begin(), entries.end());
+  double bestError = 0;
+  if (entries.empty() || colours.empty()) return bestError;
+  NearestEntryTable table;
+  std::vector<Cluster> clusters(entries.size());
+  std::vector<uint64_t> errors(colours.size());
+  for (int32_t pass = 0; pass < kMaxPasses; ++pass) {
+    StartNearestTable(table, entries, false);
+    const double error = Assign(table, colours, clusters, errors);
+    // Rounded means can make a pass worse; the best palette seen is kept.
+    const bool better = pass == 0 || error < bestError;
+    const double gain = pass == 0 ? error : bestError - error;
+    if (better) {
+      std::copy(entries.begin(), entries.end(), best.begin());
+      bestError = error;
+    }
+    if (!better || error == 0 || gain < error * kLeastGain) break;
+    MoveEntries(entries, colours, clusters, errors);
+    PollEscape();
+  }
+  std::copy(best.begin(), best.end(), entries.begin());
+  ReleaseNearestTable(table);
+  return bestError;
+}
+
+void RefinePalette() {
+  Refined = false;
+  if (HistogramIsEmpty()) return;
+  const std::vector<WeightedColour> colours = TakeHistogramColours();
+  const auto count = static_cast<size_t>(std::clamp(ColourTreeLeafCount(), 0, kPaletteColourLimit));
+  if (count == 0) return;
+  // Lloyd's iterations find the nearest local best; two starts, the octree
+  // palette and one spread over the colours, find a better one more often.
+  const std::span<std::array<uint8_t, 3>> entries(Palette.data(), count);
+  std::vector<std::array<uint8_t, 3>> spread(entries.begin(), entries.end());
+  FarthestFirstStart(spread, colours);
+  const double fromTree = FitPalette(entries, colours);
+  const double fromSpread = FitPalette(spread, colours);
+  if (fromSpread < fromTree) std::copy(spread.begin(), spread.end(), entries.begin());
+  StartNearestTable(RefinedTable, entries, true);
+  Refined = true;
+}
+
+bool PaletteIsRefined() { return Refined; }
+
+NearestEntryTable& RefinedEntryTable() { return RefinedTable; }
+
+void ReleaseRefinedPalette() {
+  ReleaseNearestTable(RefinedTable);
+  ReleaseHistogram();
+  Refined = false;
+}
