@@ -15,6 +15,7 @@ constexpr uint32_t kHeavyBinCount = 1u << 28;
 
 std::vector<HistogramBin> Histogram;  // kHistogramBinCount bins while it holds colours
 bool HistogramHoldsColours = false;
+bool HeavyBinSeen = false;  // a bin reached kHeavyBinCount during this frame
 
 void AddColourToBin(uint32_t pixel, uint32_t weight) {  // blue, green, red in the low three bytes
   const auto blue = static_cast<uint8_t>(pixel);
@@ -26,6 +27,7 @@ void AddColourToBin(uint32_t pixel, uint32_t weight) {  // blue, green, red in t
   bin.LowRed += (red & lowMask) * weight;
   bin.LowGreen += (green & lowMask) * weight;
   bin.LowBlue += (blue & lowMask) * weight;
+  HeavyBinSeen = HeavyBinSeen || bin.Count >= kHeavyBinCount;
 }
 
 void AddIndices(const PictureBuffer& picture, const MapArea& area) {
@@ -65,9 +67,8 @@ void AddPixels(const PictureBuffer& picture, const MapArea& area) {
 }
 
 void HalveIfHeavy() {
-  bool heavy = false;
-  for (const HistogramBin& bin : Histogram) heavy = heavy || bin.Count >= kHeavyBinCount;
-  if (!heavy) return;
+  if (!HeavyBinSeen) return;
+  HeavyBinSeen = false;
   for (HistogramBin& bin : Histogram) {
     bin.Count >>= 1;
     bin.LowRed >>= 1;
@@ -111,4 +112,5 @@ std::vector<WeightedColour> TakeHistogramColours() {
 void ReleaseHistogram() {
   std::vector<HistogramBin>().swap(Histogram);
   HistogramHoldsColours = false;
+  HeavyBinSeen = false;
 }

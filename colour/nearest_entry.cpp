@@ -53,20 +53,43 @@ int32_t GreatestDistance(const Box& box, const std::array<uint8_t, 3>& entry) {
   return sum;
 }
 
+// True when `other` beats `entry` at every point of the box (or ties where
+// it has the lower index). The difference of the two squared distances is
+// linear in the point, so its least value over the box lies at the corner
+// picked axis by axis.
+bool Outdone(const Box& box, uint32_t entry, uint32_t other) {
+  const std::array<int32_t, 3> e = {CandidateRed(entry), CandidateGreen(entry), CandidateBlue(entry)};
+  const std::array<int32_t, 3> o = {CandidateRed(other), CandidateGreen(other), CandidateBlue(other)};
+  int32_t least = 0;  // |p - e|^2 - |p - o|^2 = |e|^2 - |o|^2 - 2 p.(e - o)
+  for (int axis = 0; axis < 3; ++axis) {
+    const int32_t step = e[axis] - o[axis];
+    const int32_t corner = step > 0 ? box.High[axis] : box.Low[axis];
+    least += e[axis] * e[axis] - o[axis] * o[axis] - 2 * corner * step;
+  }
+  return least > 0 || (least == 0 && CandidateIndex(other) < CandidateIndex(entry));
+}
+
 // The entries out of `from` that can be nearest somewhere in the box, added
-// to `pool`; gives the packed place (without the pool flag).
+// to `pool`; gives the packed place (without the pool flag). The entry whose
+// greatest distance to the box is least (the first such) always stays, and
+// rules out every entry farther than that everywhere or outdone by it.
 uint32_t ListCandidates(const NearestEntryTable& table, const Box& box, std::span<const uint32_t> from,
                         std::vector<uint32_t>& pool) {
   std::array<int32_t, 256> least;
   int32_t bound = 0x7FFFFFFF;
+  size_t closest = 0;
   for (size_t i = 0; i < from.size(); ++i) {
     const std::array<uint8_t, 3>& entry = table.Entries[CandidateIndex(from[i])];
     least[i] = LeastDistance(box, entry);
-    bound = std::min(bound, GreatestDistance(box, entry));
+    const int32_t greatest = GreatestDistance(box, entry);
+    if (greatest < bound) {
+      bound = greatest;
+      closest = i;
+    }
   }
   const auto offset = static_cast<uint32_t>(pool.size());
   for (size_t i = 0; i < from.size(); ++i)
-    if (least[i] <= bound) pool.push_back(from[i]);
+    if (i == closest || (least[i] <= bound && !Outdone(box, from[i], from[closest]))) pool.push_back(from[i]);
   const auto length = static_cast<uint32_t>(pool.size()) - offset;
   return offset << 8 | (length - 1);
 }

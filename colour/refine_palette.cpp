@@ -28,19 +28,32 @@ bool Refined = false;
 
 int64_t FixedMean(int64_t sum, int64_t count) { return (2 * kFixedOne * sum + count) / (2 * count); }
 
+// The mean colour of each gathered colour, in sixteenths: red, green, blue.
+using FixedColour = std::array<int32_t, 3>;
+
+std::vector<FixedColour> FixedMeans(const std::vector<WeightedColour>& colours) {
+  std::vector<FixedColour> means;
+  means.reserve(colours.size());
+  for (const WeightedColour& colour : colours)
+    means.push_back({static_cast<int32_t>(FixedMean(colour.SumRed, colour.Count)),
+                     static_cast<int32_t>(FixedMean(colour.SumGreen, colour.Count)),
+                     static_cast<int32_t>(FixedMean(colour.SumBlue, colour.Count))});
+  return means;
+}
+
 uint8_t RoundedMean(int64_t sum, int64_t count) { return static_cast<uint8_t>((2 * sum + count) / (2 * count)); }
 
 // Each colour joins the cluster of its nearest entry (judged at its exact
 // mean); gives the total error and each colour's share of it.
-double Assign(NearestEntryTable& table, const std::vector<WeightedColour>& colours, std::vector<Cluster>& clusters,
-              std::vector<uint64_t>& errors) {
+double Assign(NearestEntryTable& table, const std::vector<WeightedColour>& colours,
+              const std::vector<FixedColour>& means, std::vector<Cluster>& clusters, std::vector<uint64_t>& errors) {
   std::fill(clusters.begin(), clusters.end(), Cluster{});
   double total = 0;
   for (size_t i = 0; i < colours.size(); ++i) {
     const WeightedColour& colour = colours[i];
-    const int64_t red = FixedMean(colour.SumRed, colour.Count);
-    const int64_t green = FixedMean(colour.SumGreen, colour.Count);
-    const int64_t blue = FixedMean(colour.SumBlue, colour.Count);
+    const int64_t red = means[i][0];
+    const int64_t green = means[i][1];
+    const int64_t blue = means[i][2];
     const std::span<const uint32_t> candidates = CellCandidates(table, CellOfBin(colour.Bin));
     uint8_t best = CandidateIndex(candidates[0]);
     int64_t bestDistance = INT64_MAX;
@@ -108,6 +121,7 @@ bool RefinedPaletteWanted = false;
 void FarthestFirstStart(std::span<std::array<uint8_t, 3>> entries, const std::vector<WeightedColour>& colours) {
   if (entries.empty() || colours.empty()) return;
   // Weighted squared distance of each colour to its nearest chosen entry.
+  const std::vector<FixedColour> means = FixedMeans(colours);
   std::vector<uint64_t> reach(colours.size(), UINT64_MAX);
   size_t pick = 0;
   for (size_t i = 1; i < colours.size(); ++i)
@@ -118,9 +132,9 @@ void FarthestFirstStart(std::span<std::array<uint8_t, 3>> entries, const std::ve
     uint64_t farthest = 0;
     for (size_t i = 0; i < colours.size(); ++i) {
       const WeightedColour& colour = colours[i];
-      const int64_t dr = FixedMean(colour.SumRed, colour.Count) - kFixedOne * entry[0];
-      const int64_t dg = FixedMean(colour.SumGreen, colour.Count) - kFixedOne * entry[1];
-      const int64_t db = FixedMean(colour.SumBlue, colour.Count) - kFixedOne * entry[2];
+      const int64_t dr = means[i][0] - kFixedOne * entry[0];
+      const int64_t dg = means[i][1] - kFixedOne * entry[1];
+      const int64_t db = means[i][2] - kFixedOne * entry[2];
       const uint64_t distance = static_cast<uint64_t>(dr * dr + dg * dg + db * db) * colour.Count;
       reach[i] = std::min(reach[i], distance);
       if (reach[i] > farthest) {
@@ -139,9 +153,10 @@ double FitPalette(std::span<std::array<uint8_t, 3>> entries, const std::vector<W
   NearestEntryTable table;
   std::vector<Cluster> clusters(entries.size());
   std::vector<uint64_t> errors(colours.size());
+  const std::vector<FixedColour> means = FixedMeans(colours);
   for (int32_t pass = 0; pass < kMaxPasses; ++pass) {
     StartNearestTable(table, entries, false);
-    const double error = Assign(table, colours, clusters, errors);
+    const double error = Assign(table, colours, means, clusters, errors);
     // Rounded means can make a pass worse; the best palette seen is kept.
     const bool better = pass == 0 || error < bestError;
     const double gain = pass == 0 ? error : bestError - error;
