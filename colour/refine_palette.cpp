@@ -114,6 +114,16 @@ Rgb MeanOf(const WeightedColour& colour) {
           RoundedMean(colour.SumBlue, colour.Count)};
 }
 
+double PaletteError(std::span<const std::array<uint8_t, 3>> entries, const std::vector<WeightedColour>& colours) {
+  NearestEntryTable table;
+  StartNearestTable(table, entries, false);
+  std::vector<Cluster> clusters(entries.size());
+  std::vector<uint64_t> errors(colours.size());
+  const double error = Assign(table, colours, FixedMeans(colours), clusters, errors);
+  ReleaseNearestTable(table);
+  return error;
+}
+
 }  // namespace
 
 bool RefinedPaletteWanted = false;
@@ -179,14 +189,15 @@ void RefinePalette() {
   const std::vector<WeightedColour> colours = TakeHistogramColours();
   const auto count = static_cast<size_t>(std::clamp(ColourTreeLeafCount(), 0, kPaletteColourLimit));
   if (count == 0) return;
-  // Lloyd's iterations find the nearest local best; two starts, the octree
-  // palette and one spread over the colours, find a better one more often.
+  // Lloyd's iterations find the nearest local best, so the start matters:
+  // the octree palette or one spread over the colours, whichever serves the
+  // colours better to begin with.
   const std::span<std::array<uint8_t, 3>> entries(Palette.data(), count);
   std::vector<std::array<uint8_t, 3>> spread(entries.begin(), entries.end());
   FarthestFirstStart(spread, colours);
-  const double fromTree = FitPalette(entries, colours);
-  const double fromSpread = FitPalette(spread, colours);
-  if (fromSpread < fromTree) std::copy(spread.begin(), spread.end(), entries.begin());
+  if (PaletteError(spread, colours) < PaletteError(entries, colours))
+    std::copy(spread.begin(), spread.end(), entries.begin());
+  FitPalette(entries, colours);
   StartNearestTable(RefinedTable, entries, true);
   Refined = true;
 }
