@@ -21,6 +21,7 @@ MapArea AreaToMap(const PictureBuffer& frame, const DrawnRectangle& drawn, uint3
 
 // Each replaces the frame by its result.
 void MapThroughTree(PictureBuffer& frame, const MapArea& area);
+void MapToNearest(PictureBuffer& frame, const MapArea& area);  // the refined palette ("/HQ")
 void MapToGrey(PictureBuffer& frame, const MapArea& area);
 void MapTo332(PictureBuffer& frame, const MapArea& area);
 void PackPixels15(PictureBuffer& frame, const MapArea& area);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "colour/frame_mapping.h"
+#include "colour/refine_palette.h"
 #include "core/console_messages.h"
 #include "core/fatal_error.h"
 #include "core/job_settings.h"
@@ -28,7 +29,12 @@ void MapFrame(PictureBuffer& frame, const DrawnRectangle& drawn) {
   switch (JobSettings.PaletteKind) {
     case PaletteKindCode::Optimal:
     case PaletteKindCode::OptimalPerPicture:
-    case PaletteKindCode::FromFile: MapThroughTree(frame, area); return;
+    case PaletteKindCode::FromFile:
+      if (PaletteIsRefined())
+        MapToNearest(frame, area);
+      else
+        MapThroughTree(frame, area);
+      return;
     case PaletteKindCode::Grey: MapToGrey(frame, area); return;
     case PaletteKindCode::Fixed332: MapTo332(frame, area); return;
     case PaletteKindCode::TrueColour:

@@ -2,6 +2,7 @@
 #include "colour/palette.h"
 
 #include "colour/colour_tree.h"
+#include "colour/refine_palette.h"
 #include "core/fatal_error.h"
 #include "core/job_settings.h"
 #include "input/reader_state.h"
@@ -44,6 +45,7 @@ void PreparePalette(const ComposedFrameSource& composeFrame) {
   if (!ColourTreeIsEmpty()) {
     SetColourLimit(kPaletteColourLimit);
     BuildPalette();
+    RefinePalette();
   } else if (PaletteFromTree(kind)) {
     // Nothing to make a palette from, so nothing is written; say so rather
     // than end quietly as if the output had been made.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "colour/colour_tree.h"
+#include "colour/refine_palette.h"
 #include "colour/tree_node.h"
 #include "core/console_messages.h"
 #include "core/frame_source.h"
@@ -90,6 +91,7 @@ void ScanPicture(const ComposedFrame& frame) {
     ScanIndices(frame.Picture, frame.Drawn);
   else
     ScanPixels(frame.Picture, frame.Drawn);
+  if (RefinedPaletteWanted) AddFrameToHistogram(frame);
   HalveHeavyLeaves();
   ProgressDone();
 }

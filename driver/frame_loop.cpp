@@ -4,6 +4,7 @@
 
 #include "colour/colour_tree.h"
 #include "colour/map_frame.h"
+#include "colour/refine_palette.h"
 #include "core/grey_weights.h"
 #include "colour/palette.h"
 #include "core/console_messages.h"
@@ -72,6 +73,7 @@ void BuildPicturePalette(const ComposedFrame& frame) {
   ScanPicture(frame);
   SetColourLimit(kPaletteColourLimit);
   BuildPalette();
+  RefinePalette();
 }
 
 bool UsesErrorDiffusion() {
@@ -95,6 +97,7 @@ void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
 void ReleaseRun() {
   ReleaseLayers();
   ReleaseTree();
+  ReleaseRefinedPalette();
   ReleaseInputBuffer();
   ReleaseOutputBuffer();
 }

@@ -146,6 +146,10 @@ constexpr std::string_view kHelpPage8[] = {
     "         each frame shown for the /S delay, to 1/100 sec; 8-bit only;",
     "         a palette per frame (local color tables) unless /PO",
     "",
+    "(Palette quality)",
+    "  /HQ    refine the scanned palette to fit the pictures' colors closely",
+    "         and map every pixel to its nearest color: slower, truer colors",
+    "",
     "See \"QOR.DOC\" for examples.",
 };
 

@@ -72,6 +72,7 @@ void ApplyOrderedDither(const Argument&);
 void ApplyDiffusionDither(const Argument&);
 void ApplyGreyPalette(const Argument&);
 void ApplyFixed332(const Argument&);
+void ApplyRefinedPalette(const Argument&);
 void ApplyPaletteFile(const Argument&);
 
 // Layer options.

@@ -97,6 +97,7 @@ constexpr OptionRow kOptionTable[] = {
     {"/G4", Match::Whole, ApplyGreyPalette},
     {"/G2", Match::Whole, ApplyGreyPalette},
     {"/332", Match::Whole, ApplyFixed332},
+    {"/HQ", Match::Whole, ApplyRefinedPalette},
     {"/P", Match::Prefix, ApplyPingPong},
     {"/U", Match::Prefix, ApplyPaletteFile},
 };

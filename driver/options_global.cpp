@@ -3,6 +3,7 @@
 #include <string>
 
 #include "colour/palette_file.h"
+#include "colour/refine_palette.h"
 #include "core/fatal_error.h"
 #include "core/job_settings.h"
 #include "driver/option_numbers.h"
@@ -200,5 +201,7 @@ void ApplyGreyPalette(const Argument& argument) {
 }
 
 void ApplyFixed332(const Argument&) { JobSettings.PaletteKind = PaletteKindCode::Fixed332; }
+
+void ApplyRefinedPalette(const Argument&) { RefinedPaletteWanted = true; }
 
 void ApplyPaletteFile(const Argument& argument) { ReadPaletteFile(argument.Typed.substr(kShortSwitch)); }

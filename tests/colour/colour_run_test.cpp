@@ -1,11 +1,13 @@
 // Whole runs of qor that make palettes: 8-bit Targa files read back by
-// Pillow, MAP files written and read again, the scan step, and "/NM".
+// Pillow, MAP files written and read again, the scan step, "/NM", and the
+// refined palette of "/HQ".
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,211 @@ TEST_F(ColourRunTest, BrokenPaletteFileEndsTheRunWithItsMessage) {
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(result.Err, "\nERROR: Invalid or nonexistant palette file \"BAD.COL\".\nAborting.\n");
   EXPECT_FALSE(fs::exists(directory_ / "PALETTE.MAP"));
+}
+
+// A smooth picture of a few thousand colours with some noise, as photographs
+// have; `shift` moves it, as a panning camera would.
+std::vector<Colour> PhotoLikePixels(uint32_t shift) {
+  std::mt19937 random(shift);
+  std::vector<Colour> pixels;
+  for (uint32_t y = 0; y < 48; ++y) {
+    for (uint32_t x = 0; x < 64; ++x) {
+      const uint32_t u = x + shift;
+      const int noise = static_cast<int>(random() % 9);
+      pixels.push_back({static_cast<uint8_t>(u * 3 + noise), static_cast<uint8_t>(y * 5 + (u * y) % 17),
+                        static_cast<uint8_t>(255 - u * 2 - y * 2 + noise)});
+    }
+  }
+  return pixels;
+}
+
+// 256 colours, each in a bin of its own (no two share the six high bits of
+// every component), some of them close neighbours; every colour used twice.
+std::vector<Colour> ExactlyTwoHundredFiftySixColourPixels() {
+  std::mt19937 random(11);
+  std::vector<Colour> colours;
+  std::set<uint32_t> bins;
+  while (colours.size() < 256) {
+    Colour c{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+    if (colours.size() % 4 == 1) {  // a neighbour of the colour before, one bin up in red
+      c = colours.back();
+      c.Red = static_cast<uint8_t>(c.Red < 252 ? c.Red + 4 : c.Red - 4);
+    }
+    if (bins.insert(uint32_t{c.Red} >> 2 << 12 | uint32_t{c.Green} >> 2 << 6 | uint32_t{c.Blue} >> 2).second)
+      colours.push_back(c);
+  }
+  std::vector<Colour> pixels;
+  for (uint32_t i = 0; i < 32 * 16; ++i) pixels.push_back(colours[(i * 5) % 256]);
+  return pixels;
+}
+
+// The output (a still, or the frames of a flic or animated GIF in order)
+// against its source pictures as Pillow reads them: the first frame's mode, the
+// total squared error of all pixels over red, green and blue, and the number
+// of distinct colours.
+constexpr const char* kSquaredError = R"(
+import sys
+from PIL import Image
+out = Image.open(sys.argv[1])
+mode = out.mode
+total = 0
+colours = set()
+for frame, name in enumerate(sys.argv[2:]):
+    out.seek(frame)
+    a = out.convert('RGB')
+    b = Image.open(name).convert('RGB')
+    assert a.size == b.size
+    for p, q in zip(a.getdata(), b.getdata()):
+        total += sum((x - y) ** 2 for x, y in zip(p, q))
+        colours.add(p)
+print(mode, total, len(colours))
+)";
+
+struct ErrorReading {
+  std::string Mode;
+  uint64_t Total = 0;
+  size_t Colours = 0;
+};
+
+class RefinedPaletteRunTest : public ColourRunTest {
+ protected:
+  void WritePictures(const std::vector<std::string>& names, std::vector<Colour> (*pixels)(uint32_t)) {
+    for (size_t i = 0; i < names.size(); ++i)
+      WriteFileBytes(directory_ / names[i], TargaFile(64, 48, pixels(static_cast<uint32_t>(7 * i))));
+  }
+  ErrorReading Error(const std::string& output, const std::vector<std::string>& sources) {
+    std::vector<std::string> files = {output};
+    files.insert(files.end(), sources.begin(), sources.end());
+    std::istringstream words(Python(kSquaredError, files));
+    ErrorReading reading;
+    words >> reading.Mode >> reading.Total >> reading.Colours;
+    return reading;
+  }
+};
+
+TEST_F(RefinedPaletteRunTest, TwoHundredFiftySixColoursComeOutExact) {
+  WriteFileBytes(directory_ / "pic.tga", TargaFile(32, 16, ExactlyTwoHundredFiftySixColourPixels()));
+  // The dithers that pass no error on from an exact colour, for a palette of
+  // the run (the flic) and of the picture (the GIF).
+  const std::vector<std::vector<std::string>> runs = {
+      {"/HQ", "/OA"}, {"/HQ", "/DF", "/OB"}, {"/HQ", "/DS", "/OC"},
+      {"/HQ", "/FG", "/OD"}, {"/HQ", "/FG", "/DF", "/OE"},
+  };
+  for (const std::vector<std::string>& run : runs) {
+    std::vector<std::string> arguments = {"pic.tga"};
+    arguments.insert(arguments.end(), run.begin(), run.end());
+    Qor(arguments);
+    const std::string output = run.back().substr(2) + (run[1] == "/FG" ? ".GIF" : ".FLC");
+    const ErrorReading reading = Error(output, {"pic.tga"});
+    EXPECT_EQ(reading.Total, 0u) << output;
+    EXPECT_EQ(reading.Colours, 256u) << output;
+  }
+}
+
+TEST_F(RefinedPaletteRunTest, RefinedPaletteLowersTheSquaredErrorOfTheOctreePalette) {
+  WritePictures({"p1.tga", "p2.tga"}, PhotoLikePixels);
+  struct Case {
+    std::vector<std::string> Arguments;  // the output name is added
+    std::string Extension;
+    std::vector<std::string> Sources;
+    bool FewColours;
+  };
+  const Case cases[] = {
+      {{"p*.tga"}, ".FLC", {"p1.tga", "p2.tga"}, false},         // one palette for the run
+      {{"p1.tga", "/FG"}, ".GIF", {"p1.tga"}, false},            // the picture's own palette
+      {{"p*.tga", "/M16"}, ".FLC", {"p1.tga", "p2.tga"}, true},  // fewer colours
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.Arguments;
+    arguments.push_back("/OTREE");
+    Qor(arguments);
+    arguments.back() = "/ONEAR";
+    arguments.push_back("/HQ");
+    Qor(arguments);
+    const ErrorReading tree = Error("TREE" + c.Extension, c.Sources);
+    const ErrorReading near = Error("NEAR" + c.Extension, c.Sources);
+    EXPECT_GT(tree.Colours, c.FewColours ? 10u : 200u);
+    // The refinement earns its time: well below the octree's error.
+    EXPECT_LT(near.Total, tree.Total * 3 / 4) << arguments[1] << " " << near.Total << " " << tree.Total;
+    // The number of entries stays what the octree gave: at most /M16 and the
+    // twenty standard colours.
+    if (c.FewColours) {
+      EXPECT_LE(near.Colours, 36u);
+    }
+  }
+}
+
+TEST_F(RefinedPaletteRunTest, TwoRunsGiveTheSameBytes) {
+  WritePictures({"p1.tga", "p2.tga"}, PhotoLikePixels);
+  for (const char* name : {"/OAAAA", "/OBBBB"}) {
+    Qor({"p*.tga", "/HQ", "/FM", name});
+    Qor({"p*.tga", "/HQ", "/DF", "/FG", name});
+  }
+  EXPECT_EQ(Read("AAAA.MAP"), Read("BBBB.MAP"));
+  EXPECT_EQ(Read("AAAA0000.GIF"), Read("BBBB0000.GIF"));
+  EXPECT_EQ(Read("AAAA0001.GIF"), Read("BBBB0001.GIF"));
+}
+
+// Every dither and every 8-bit writer takes the refined palette, and comes
+// closer to the source than without it.
+TEST_F(RefinedPaletteRunTest, EveryDitherAndWriterTakesTheRefinedPalette) {
+  WritePictures({"p1.tga", "p2.tga"}, PhotoLikePixels);
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Output;  // after "/O" and the name; the frames of both pictures, or the first picture's still
+  };
+  const Case cases[] = {
+      {{"/FG"}, "0000.GIF"},
+      {{"/FG", "/DF"}, "0000.GIF"},
+      {{"/FG", "/DS"}, "0000.GIF"},
+      {{"/FG", "/DO"}, "0000.GIF"},
+      {{"/FG", "/DR"}, "0000.GIF"},
+      {{"/FG", "/PO", "/DF"}, "0000.GIF"},
+      {{"/FN", "/B8", "/DS"}, "0000.PNG"},
+      {{"/FA", "/DF"}, ".GIF"},
+      {{"/DO"}, ".FLC"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"p*.tga", "/OTREE"};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    Qor(arguments);
+    arguments[1] = "/ONEAR";
+    arguments.push_back("/HQ");
+    Qor(arguments);
+    const bool animation = c.Output[0] == '.';
+    const std::vector<std::string> sources =
+        animation ? std::vector<std::string>{"p1.tga", "p2.tga"} : std::vector<std::string>{"p1.tga"};
+    const ErrorReading tree = Error("TREE" + c.Output, sources);
+    const ErrorReading near = Error("NEAR" + c.Output, sources);
+    EXPECT_EQ(near.Mode, "P") << c.Arguments.back();
+    EXPECT_LT(near.Total, tree.Total) << c.Arguments.back();
+  }
+}
+
+TEST_F(RefinedPaletteRunTest, FixedPalettesFilesAndTrueColourAreNotChanged) {
+  WritePictures({"p1.tga", "p2.tga"}, PhotoLikePixels);
+  Qor({"p*.tga", "/M40", "/FM", "/OPAL"});
+  const std::vector<std::vector<std::string>> runs = {
+      {"/G", "/DF"}, {"/332", "/DO"}, {"/UPAL.MAP", "/DF"}, {"/B16"}, {"/B24"}, {"/FT"},
+  };
+  for (const std::vector<std::string>& run : runs) {
+    std::vector<std::string> arguments = {"p*.tga", "/OAXXX"};
+    arguments.insert(arguments.end(), run.begin(), run.end());
+    Qor(arguments);
+    arguments[1] = "/OBXXX";
+    arguments.push_back("/HQ");
+    Qor(arguments);
+    std::vector<std::string> outputs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory_.Path()))
+      if (entry.path().filename().string()[0] == 'A') outputs.push_back(entry.path().filename().string());
+    EXPECT_FALSE(outputs.empty()) << run[0];
+    for (const std::string& name : outputs) {
+      const std::string twin = "B" + name.substr(1);
+      EXPECT_EQ(Read(name), Read(twin)) << run[0] << " " << name;
+      fs::remove(directory_ / name);
+      fs::remove(directory_ / twin);
+    }
+  }
 }
 
 }  // namespace

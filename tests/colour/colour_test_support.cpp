@@ -2,6 +2,7 @@
 
 #include "colour/colour_tree.h"
 #include "colour/map_frame.h"
+#include "colour/refine_palette.h"
 #include "core/grey_weights.h"
 #include "colour/palette.h"
 #include "core/job_settings.h"
@@ -11,7 +12,9 @@
 void ResetColourState() {
   LeafLevel = 6;
   ResetColourTree(kPaletteColourLimit);
+  ReleaseRefinedPalette();
   JobSettings = JobSettingsRecord{};
+  RefinedPaletteWanted = false;
   JobSettings.Quiet = true;  // no progress lines among the test output
   Palette.fill({0, 0, 0});
   FreePicture(CurrentFrame);

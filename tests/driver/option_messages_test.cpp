@@ -33,6 +33,7 @@ TEST_F(OptionMessagesTest, UnknownSwitchesAndPictureSpecifications) {
       {{"a.tga", "/ZZ"}, "Invalid option \"/ZZ\""},
       {{"a.tga", "/g33"}, "Invalid option \"/G33\""},
       {{"a.tga", "/FN6"}, "Invalid option \"/FN6\""},
+      {{"a.tga", "/HQ2"}, "Invalid option \"/HQ2\""},
       // An unknown switch written with "-" is a picture specification.
       {{"a.tga", "-zyx"}, "No Input File[s] Matching \"/ZYX.TGA\" found."},
       {{"nothing*.tga"}, "No Input File[s] Matching \"NOTHING*.TGA\" found."},

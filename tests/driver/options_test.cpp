@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/refine_palette.h"
 #include "driver/argument_test_support.h"
 #include "driver/input_list.h"
 #include "core/job_settings.h"
@@ -61,8 +62,9 @@ TEST_F(OptionsTest, GlobalOptionsSetTheirSettings) {
       {{"/C"}, [] { EXPECT_EQ(JobSettings.ScanStep, 2); }},
       {{"/C0"}, [] { EXPECT_EQ(JobSettings.ScanStep, 1); }},
       {{"/C-4"}, [] { EXPECT_EQ(JobSettings.ScanStep, 1); }},
-      {{"/IG", "/BU", "/NC", "/PO", "/NM", "/FLX", "/FLC"},
+      {{"/IG", "/BU", "/NC", "/PO", "/NM", "/FLX", "/FLC", "/hq"},
        [] {
+         EXPECT_TRUE(RefinedPaletteWanted);
          EXPECT_TRUE(JobSettings.InterlaceGif);
          EXPECT_TRUE(JobSettings.BottomUpTga);
          EXPECT_FALSE(JobSettings.CompressTga);

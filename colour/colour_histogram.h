@@ -1,0 +1,47 @@
+// The weighted histogram of a run's scanned colours that the refined palette
+// ("/HQ") is fitted to. Colours are gathered in bins of 6 bits per component;
+// each bin keeps its pixel count and the sums of the two low bits of each
+// component, so the exact mean colour of every bin is known.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/frame_source.h"
+
+inline constexpr uint32_t kHistogramBits = 6;                        // per component
+inline constexpr uint32_t kHistogramBinCount = 1u << (3 * kHistogramBits);
+inline constexpr uint32_t kBinShift = 8 - kHistogramBits;            // low bits left out of a bin number
+inline constexpr uint32_t kBinWidth = 1u << kBinShift;               // component values per bin and axis
+
+// The bin of a colour: red in the top six bits, blue in the bottom six.
+inline uint32_t HistogramBinOf(uint8_t red, uint8_t green, uint8_t blue) {
+  return (uint32_t{red} >> kBinShift) << (2 * kHistogramBits) | (uint32_t{green} >> kBinShift) << kHistogramBits |
+         (uint32_t{blue} >> kBinShift);
+}
+
+struct HistogramBin {
+  uint32_t Count;
+  uint32_t LowRed;  // sum over the bin's pixels of the component's low bits
+  uint32_t LowGreen;
+  uint32_t LowBlue;
+};
+
+// One gathered colour: a non-empty bin with its count and the sums of its
+// full component values.
+struct WeightedColour {
+  uint32_t Bin;
+  uint32_t Count;
+  int64_t SumRed;
+  int64_t SumGreen;
+  int64_t SumBlue;
+};
+
+// Adds the drawn rectangle of a composed frame: InputPalette indices when it
+// is colour-mapped, else 4-byte pixels. The histogram is made on first use.
+void AddFrameToHistogram(const ComposedFrame& frame);
+bool HistogramIsEmpty();
+// The non-empty bins in bin order; the histogram is released and starts
+// empty again.
+std::vector<WeightedColour> TakeHistogramColours();
+void ReleaseHistogram();
