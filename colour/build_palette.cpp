@@ -2,6 +2,7 @@
 #include <array>
 
 #include "colour/colour_tree.h"
+#include "colour/mapping_table.h"
 #include "colour/node_pool.h"
 #include "colour/palette.h"
 #include "colour/square_table.h"
@@ -112,5 +113,6 @@ void BuildPalette() {
   leaves.fill(nullptr);
   const int32_t entries = ExtractAll(leaves);
   if (ColourTree.Root != nullptr && !ColourTree.Root->IsLeaf) Complete(ColourTree.Root, 0, 0, 0, 0, leaves, entries);
+  ForgetMappingTable();  // the leaves' counts became indices
   PollEscape();
 }
