@@ -37,12 +37,12 @@ void MapPlain(const PictureBuffer& frame, const MapArea& area, const MappingTabl
 // pixel up left, below from the pixel above, below left from the pixel up
 // right; each share is clamped to a byte as it lands.
 struct DiffusionCursor {
-  uint8_t* Pixel;      // the pixel being mapped
-  uint8_t* Below;      // the same column one row down, if the row has one
-  int Here[3];         // the pixel with the shares it has taken
-  int BelowLeft[3];    // one column left, one row down: waits for its below left share
-  int BelowHere[3];    // one row down: has its below right share
-  uint8_t* Index;      // where the pixel's index goes
+  const uint8_t* Pixel;  // the pixel being mapped
+  uint8_t* Below;        // the same column one row down, if the row has one
+  int Here[3];           // the pixel with the shares it has taken
+  int BelowLeft[3];      // one column left, one row down: waits for its below left share
+  int BelowHere[3];      // one row down: has its below right share
+  uint8_t* Index;        // where the pixel's index goes
 };
 
 inline void LoadChannels(const uint8_t* pixel, int (&channels)[3]) {
@@ -57,6 +57,28 @@ inline void StoreChannels(uint8_t* pixel, const int (&channels)[3]) {
   pixel[kRedByte] = static_cast<uint8_t>(channels[2]);
 }
 
+// A byte plus a share (-128 to 127), clamped to 0 to 255, by table.
+constexpr int kClampOffset = 128;
+constexpr std::array<uint8_t, 512> kClampedByte = [] {
+  std::array<uint8_t, 512> clamped{};
+  for (int value = -kClampOffset; value < 512 - kClampOffset; ++value)
+    clamped[value + kClampOffset] = ClampToByte(value);
+  return clamped;
+}();
+inline int AddShare(int byte, int share) { return kClampedByte[byte + share + kClampOffset]; }
+
+// One channel of one pixel: its error, split, goes to the right and below.
+template <bool kHasLeft, bool kHasRight, bool kHasBelow>
+inline void SpreadChannel(const ErrorSplit& split, const uint8_t* right, const uint8_t* belowRight, int& next,
+                          int& belowLeft, int& belowHere, int& belowNext) {
+  if constexpr (kHasRight) next = AddShare(*right, split.Right);
+  if constexpr (kHasBelow) {
+    if constexpr (kHasLeft) belowLeft = AddShare(belowLeft, split.BelowLeft);
+    belowHere = AddShare(belowHere, split.Below);
+    if constexpr (kHasRight) belowNext = AddShare(*belowRight, split.BelowRight);
+  }
+}
+
 // One pixel; the flags say whether it has a neighbour on the left, on the
 // right and a row below inside the area. An error of 0 splits into shares
 // of 0, which leave every byte as it is.
@@ -66,24 +88,25 @@ inline void DiffusePixel(DiffusionCursor& at, const MappingTable& table, const E
                                      static_cast<uint8_t>(at.Here[0]))];
   *at.Index++ = k;
   const std::array<uint8_t, 3>& entry = Palette[k];  // red, green, blue
+  const uint8_t* right = at.Pixel + kTrueColourBytes;
+  const uint8_t* belowRight = kHasBelow ? at.Below + kTrueColourBytes : nullptr;
   int next[3] = {};
   int belowNext[3] = {};
-  for (int c = 0; c < 3; ++c) {
-    const ErrorSplit& split = splits[at.Here[c] - entry[2 - c] + kLargestError];
-    if constexpr (kHasRight) next[c] = ClampToByte(at.Pixel[kTrueColourBytes + c] + split.Right);
-    if constexpr (kHasBelow) {
-      if constexpr (kHasLeft) at.BelowLeft[c] = ClampToByte(at.BelowLeft[c] + split.BelowLeft);
-      at.BelowHere[c] = ClampToByte(at.BelowHere[c] + split.Below);
-      if constexpr (kHasRight) belowNext[c] = ClampToByte(at.Below[kTrueColourBytes + c] + split.BelowRight);
-    }
-  }
+  SpreadChannel<kHasLeft, kHasRight, kHasBelow>(splits[at.Here[0] - entry[2] + kLargestError], right + 0, belowRight + 0,
+                                                next[0], at.BelowLeft[0], at.BelowHere[0], belowNext[0]);
+  SpreadChannel<kHasLeft, kHasRight, kHasBelow>(splits[at.Here[1] - entry[1] + kLargestError], right + 1, belowRight + 1,
+                                                next[1], at.BelowLeft[1], at.BelowHere[1], belowNext[1]);
+  SpreadChannel<kHasLeft, kHasRight, kHasBelow>(splits[at.Here[2] - entry[0] + kLargestError], right + 2, belowRight + 2,
+                                                next[2], at.BelowLeft[2], at.BelowHere[2], belowNext[2]);
   if constexpr (kHasBelow) {
     if constexpr (kHasLeft) StoreChannels(at.Below - kTrueColourBytes, at.BelowLeft);
     if constexpr (!kHasRight) StoreChannels(at.Below, at.BelowHere);
   }
   if constexpr (kHasRight) {
-    at.Pixel += kTrueColourBytes;
-    for (int c = 0; c < 3; ++c) at.Here[c] = next[c];
+    at.Pixel = right;
+    at.Here[0] = next[0];
+    at.Here[1] = next[1];
+    at.Here[2] = next[2];
     if constexpr (kHasBelow) {
       at.Below += kTrueColourBytes;
       for (int c = 0; c < 3; ++c) {
