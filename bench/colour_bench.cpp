@@ -1,6 +1,5 @@
 // Colour reduction on a 640 x 480 photo-like frame: scanning into the octree,
-// and mapping through the completed tree without dither and with
-// Floyd-Steinberg.
+// and mapping through the completed tree with each dither.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -100,5 +99,38 @@ BENCHMARK(BM_MapFrameNoDither)->Unit(benchmark::kMillisecond);
 
 void BM_MapFrameFloydSteinberg(benchmark::State& state) { Map(state, DitherKindCode::FloydSteinberg); }
 BENCHMARK(BM_MapFrameFloydSteinberg)->Unit(benchmark::kMillisecond);
+
+void BM_MapFrameSierraLite(benchmark::State& state) { Map(state, DitherKindCode::SierraLite); }
+BENCHMARK(BM_MapFrameSierraLite)->Unit(benchmark::kMillisecond);
+
+void BM_MapFrameOrdered(benchmark::State& state) { Map(state, DitherKindCode::Ordered); }
+BENCHMARK(BM_MapFrameOrdered)->Unit(benchmark::kMillisecond);
+
+void BM_MapFrameNoise(benchmark::State& state) { Map(state, DitherKindCode::RandomNoise); }
+BENCHMARK(BM_MapFrameNoise)->Unit(benchmark::kMillisecond);
+
+// A palette per picture: scanning, building the palette and mapping one
+// 320 x 200 frame, as "/FG" does for every picture.
+void BM_PicturePalette(benchmark::State& state) {
+  PrepareRun();
+  JobSettings.PaletteKind = PaletteKindCode::OptimalPerPicture;
+  JobSettings.DitherKind = DitherKindCode::FloydSteinberg;
+  const DrawnRectangle corner{0, 0, 319, 199};
+  StartErrorTable();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CopyPhotoToCurrentFrame();
+    state.ResumeTiming();
+    ResetColourTree(kPaletteColourLimit);
+    ScanPicture({CurrentFrame, corner, false});
+    BuildPalette();
+    MapFrame(CurrentFrame, corner);
+    ReleaseTree();
+  }
+  FreePicture(CurrentFrame);
+  ReleaseErrorTable();
+  state.SetItemsProcessed(state.iterations() * 320 * 200);
+}
+BENCHMARK(BM_PicturePalette)->Unit(benchmark::kMillisecond);
 
 }  // namespace
