@@ -1,6 +1,10 @@
 // Mapping through the completed colour tree, with every dither. The tree's
 // answers are read from its mapping table, one read per pixel.
+#include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/dither_tables.h"
 #include "colour/dithered_mapping.h"
@@ -117,9 +121,93 @@ inline void DiffusePixel(DiffusionCursor& at, const MappingTable& table, const E
   }
 }
 
+#if defined(__SSE2__)
+// The shares of every error for four pixels at once, [below left, below,
+// below right, right], blue in the first byte of each pixel; green and red
+// take the same vectors moved up by one and two bytes. Gains and losses are
+// apart and one of them is 0, so a saturating add and a saturating subtract
+// clamp each byte exactly as AddShare does.
+struct ShareVectors {
+  __m128i Gain[2 * kLargestError + 1];
+  __m128i Loss[2 * kLargestError + 1];
+};
+
+void MakeShareVectors(const ErrorSplits& splits, ShareVectors& vectors) {
+  for (size_t error = 0; error < splits.size(); ++error) {
+    const ErrorSplit& split = splits[error];
+    const int shares[4] = {split.BelowLeft, split.Below, split.BelowRight, split.Right};
+    uint8_t gain[16] = {};
+    uint8_t loss[16] = {};
+    for (int pixel = 0; pixel < 4; ++pixel) {
+      gain[kTrueColourBytes * pixel] = static_cast<uint8_t>(std::max(shares[pixel], 0));
+      loss[kTrueColourBytes * pixel] = static_cast<uint8_t>(std::max(-shares[pixel], 0));
+    }
+    vectors.Gain[error] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain));
+    vectors.Loss[error] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(loss));
+  }
+}
+
+inline uint32_t PixelWord(const uint8_t* pixel) {
+  uint32_t word;
+  std::memcpy(&word, pixel, sizeof word);
+  return word;
+}
+
+inline __m128i PixelVector(const uint8_t* pixel) { return _mm_cvtsi32_si128(static_cast<int>(PixelWord(pixel))); }
+
+inline __m128i ChannelShares(const __m128i* vectors, int blue, int green, int red) {
+  return _mm_or_si128(vectors[blue], _mm_or_si128(_mm_slli_si128(vectors[green], 1), _mm_slli_si128(vectors[red], 2)));
+}
+
+inline void WordToChannels(uint32_t word, int (&channels)[3]) {
+  channels[0] = static_cast<int>(word >> (8 * kBlueByte) & 0xFF);
+  channels[1] = static_cast<int>(word >> (8 * kGreenByte) & 0xFF);
+  channels[2] = static_cast<int>(word >> (8 * kRedByte) & 0xFF);
+}
+
+// Pixels Left to Right - 1 of a row that has a row below, four target pixels
+// per step in one vector: [below left, below, below right, right]. Each
+// pixel below takes its shares in the same order as in DiffusePixel. The
+// cursor is left at pixel Right.
+void DiffuseRowWithBelow(DiffusionCursor& at, int32_t count, const MappingTable& table, const ShareVectors& shares) {
+  const uint8_t* pixel = at.Pixel;
+  uint8_t* below = at.Below;
+  uint8_t* index = at.Index;
+  uint32_t here = PixelWord(pixel);
+  // No pixel below left of the first one: its lane takes shares that are never stored.
+  __m128i window = _mm_slli_si128(PixelVector(below), 4);
+  for (int32_t n = 0; n < count; ++n, pixel += kTrueColourBytes, below += kTrueColourBytes) {
+    window = _mm_unpacklo_epi64(window, _mm_unpacklo_epi32(PixelVector(below + kTrueColourBytes),
+                                                           PixelVector(pixel + kTrueColourBytes)));
+    const uint8_t k = table[MappingKeyOfPixel(here)];
+    *index++ = k;
+    const std::array<uint8_t, 3>& entry = Palette[k];  // red, green, blue
+    const int blue = static_cast<int>(here >> (8 * kBlueByte) & 0xFF) - entry[2] + kLargestError;
+    const int green = static_cast<int>(here >> (8 * kGreenByte) & 0xFF) - entry[1] + kLargestError;
+    const int red = static_cast<int>(here >> (8 * kRedByte) & 0xFF) - entry[0] + kLargestError;
+    window = _mm_adds_epu8(window, ChannelShares(shares.Gain, blue, green, red));
+    window = _mm_subs_epu8(window, ChannelShares(shares.Loss, blue, green, red));
+    if (n > 0) {
+      const auto done = static_cast<uint32_t>(_mm_cvtsi128_si32(window));
+      std::memcpy(below - kTrueColourBytes, &done, sizeof done);
+    }
+    here = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(window, 12)));
+    window = _mm_srli_si128(window, 4);  // below and below right move left
+  }
+  at.Pixel = pixel;
+  at.Below = below;
+  at.Index = index;
+  WordToChannels(here, at.Here);
+  WordToChannels(static_cast<uint32_t>(_mm_cvtsi128_si32(window)), at.BelowLeft);
+  WordToChannels(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(window, 4))), at.BelowHere);
+}
+#else
+struct ShareVectors {};  // the portable loop needs none
+#endif
+
 template <bool kHasBelow>
 void DiffuseRow(uint8_t* row, uint8_t* rowBelow, const MapArea& area, const MappingTable& table,
-                const ErrorSplits& splits, uint8_t* index) {
+                const ErrorSplits& splits, const ShareVectors& shares, uint8_t* index) {
   DiffusionCursor at{};
   at.Pixel = row + kTrueColourBytes * area.Left;
   at.Index = index + area.Left;
@@ -132,6 +220,14 @@ void DiffuseRow(uint8_t* row, uint8_t* rowBelow, const MapArea& area, const Mapp
     DiffusePixel<false, false, kHasBelow>(at, table, splits);
     return;
   }
+#if defined(__SSE2__)
+  if constexpr (kHasBelow) {
+    DiffuseRowWithBelow(at, area.Right - area.Left, table, shares);
+    DiffusePixel<true, false, true>(at, table, splits);
+    return;
+  }
+#endif
+  (void)shares;
   DiffusePixel<false, true, kHasBelow>(at, table, splits);
   for (int32_t x = area.Left + 1; x < area.Right; ++x) DiffusePixel<true, true, kHasBelow>(at, table, splits);
   DiffusePixel<true, false, kHasBelow>(at, table, splits);
@@ -141,11 +237,15 @@ void DiffuseRow(uint8_t* row, uint8_t* rowBelow, const MapArea& area, const Mapp
 // error goes to pixels not yet mapped. Nothing enters the row below the area.
 void MapDiffused(PictureBuffer& frame, const MapArea& area, const MappingTable& table, PictureBuffer& output) {
   const ErrorSplits& splits = CurrentErrorTable();
+  static ShareVectors shares;  // 16 KB: kept off the stack
+#if defined(__SSE2__)
+  MakeShareVectors(splits, shares);
+#endif
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     if (y < area.Bottom)
-      DiffuseRow<true>(frame.Rows[y], frame.Rows[y + 1], area, table, splits, output.Rows[y]);
+      DiffuseRow<true>(frame.Rows[y], frame.Rows[y + 1], area, table, splits, shares, output.Rows[y]);
     else
-      DiffuseRow<false>(frame.Rows[y], nullptr, area, table, splits, output.Rows[y]);
+      DiffuseRow<false>(frame.Rows[y], nullptr, area, table, splits, shares, output.Rows[y]);
     ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
   }
 }
