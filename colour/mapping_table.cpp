@@ -7,7 +7,6 @@
 namespace {
 
 MappingTable Table{};
-bool TableIsCurrent = false;
 
 // Every key inside a cube of the 6/6/6 key space, `edge` keys wide from
 // (red0, green0, blue0), gets one index.
@@ -35,12 +34,13 @@ void FillFrom(const TreeNode* node, uint32_t red0, uint32_t green0, uint32_t blu
 
 }  // namespace
 
+bool MappingTableIsCurrent = false;
+
 const MappingTable& CurrentMappingTable() {
-  if (!TableIsCurrent) {
+  if (!MappingTableIsCurrent) {
     FillFrom(ColourTree.Root, 0, 0, 0, 0);
-    TableIsCurrent = true;
+    MappingTableIsCurrent = true;
   }
   return Table;
 }
 
-void ForgetMappingTable() { TableIsCurrent = false; }

@@ -27,4 +27,5 @@ inline uint32_t MappingKeyOfPixel(uint32_t pixel) {
 // changed. The reference stays valid until the tree changes again.
 const MappingTable& CurrentMappingTable();
 // Marks the table stale; everything that changes the tree calls it.
-void ForgetMappingTable();
+extern bool MappingTableIsCurrent;
+inline void ForgetMappingTable() { MappingTableIsCurrent = false; }

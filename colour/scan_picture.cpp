@@ -47,29 +47,27 @@ void ScanIndices(const PictureBuffer& picture, const DrawnRectangle& drawn) {
   ReduceTree();
 }
 
-// The colours a row adds to the tree, grouped by the top six bits of each
-// component, so each group takes one walk (AddColourGroup). Group of key k is
-// Groups[SlotOfKey[k] - 1]; 0 marks a key without a group. The slots are
-// cleared after every row, so the table stays zero between rows.
-struct RowGroups {
+// The colours of a row, grouped by the top six bits of each component, so
+// each group takes one walk (AddColourGroup). The group of key k is
+// Groups[SlotOfKey[k] - 1]; 0 marks a key without a group, and the slots are
+// cleared once the groups are added, so the table is all 0 between batches.
+constexpr uint32_t kPixelsPerBatch = 4096;  // longer rows go in pieces
+
+struct ColourBatch {
   struct Group {
+    uint32_t Key;
     uint32_t Pixel;  // one of its colours, as a pixel word
-    uint32_t Weight;
+    uint32_t Weight;  // at most kPixelsPerBatch, so the sums fit in 32 bits
     uint32_t SumRed;
     uint32_t SumGreen;
     uint32_t SumBlue;
   };
   std::vector<uint16_t> SlotOfKey;
-  std::vector<Group> Groups;
-  std::vector<uint32_t> Keys;  // of the groups, in order
+  std::array<Group, kPixelsPerBatch> Groups;
+  uint32_t GroupCount = 0;
 };
 
-constexpr size_t kGroupsPerBatch = 0xFFFF;  // slots are 16 bits and 0 is none
-// A group's sums stay below 2^32 (255 x the weight); a batch never holds
-// more pixels than this, so they cannot overflow.
-constexpr uint32_t kPixelsPerBatch = 0xFFFFFF;
-
-RowGroups Batch;
+ColourBatch Batch;
 
 uint8_t RedOf(uint32_t pixel) { return static_cast<uint8_t>(pixel >> 16); }
 uint8_t GreenOf(uint32_t pixel) { return static_cast<uint8_t>(pixel >> 8); }
@@ -77,43 +75,50 @@ uint8_t BlueOf(uint32_t pixel) { return static_cast<uint8_t>(pixel); }
 
 void AddRun(uint32_t pixel, int64_t weight) { AddColour(RedOf(pixel), GreenOf(pixel), BlueOf(pixel), weight); }
 
-// Everything gathered goes into the tree; the batch is empty afterwards.
-void AddBatch() {
-  for (size_t slot = 0; slot < Batch.Groups.size(); ++slot) {
-    const RowGroups::Group& group = Batch.Groups[slot];
-    AddColourGroup({RedOf(group.Pixel), GreenOf(group.Pixel), BlueOf(group.Pixel), group.Weight, group.SumRed,
-                    group.SumGreen, group.SumBlue});
-    Batch.SlotOfKey[Batch.Keys[slot]] = 0;
-  }
-  Batch.Groups.clear();
-  Batch.Keys.clear();
-}
-
-// Adds pixels [first, end) of a row to the batch.
-void GatherPixels(const uint8_t* first, const uint8_t* end) {
-  if (Batch.SlotOfKey.empty()) Batch.SlotOfKey.assign(kMappingTableSize, 0);
-  uint32_t gathered = 0;
-  for (const uint8_t* pixel = first; pixel != end; pixel += 4) {
-    if (Batch.Groups.size() == kGroupsPerBatch || gathered == kPixelsPerBatch) {
-      AddBatch();
-      gathered = 0;
-    }
-    ++gathered;
+// At most kPixelsPerBatch pixels from `first` into groups.
+void GatherPixels(const uint8_t* first, uint32_t count) {
+  uint32_t lastKey = kMappingTableSize;  // no key: the first pixel looks its group up
+  ColourBatch::Group* group = nullptr;
+  for (const uint8_t* pixel = first; pixel != first + 4 * count; pixel += 4) {
     uint32_t value;
     std::memcpy(&value, pixel, sizeof value);
     value &= kRgbMask;
     const uint32_t key = MappingKeyOfPixel(value);
-    uint16_t& slot = Batch.SlotOfKey[key];
-    if (slot == 0) {
-      Batch.Groups.push_back({value, 0, 0, 0, 0});
-      Batch.Keys.push_back(key);
-      slot = static_cast<uint16_t>(Batch.Groups.size());
+    if (key != lastKey) {
+      lastKey = key;
+      uint16_t& slot = Batch.SlotOfKey[key];
+      if (slot == 0) {
+        Batch.Groups[Batch.GroupCount++] = {key, value, 0, 0, 0, 0};
+        slot = static_cast<uint16_t>(Batch.GroupCount);
+      }
+      group = &Batch.Groups[slot - 1];
     }
-    RowGroups::Group& group = Batch.Groups[slot - 1];
-    ++group.Weight;
-    group.SumRed += RedOf(value);
-    group.SumGreen += GreenOf(value);
-    group.SumBlue += BlueOf(value);
+    ++group->Weight;
+    group->SumRed += RedOf(value);
+    group->SumGreen += GreenOf(value);
+    group->SumBlue += BlueOf(value);
+  }
+}
+
+// Everything gathered goes into the tree; the batch is empty afterwards.
+void AddBatch() {
+  for (uint32_t slot = 0; slot < Batch.GroupCount; ++slot) {
+    const ColourBatch::Group& group = Batch.Groups[slot];
+    AddColourGroup({RedOf(group.Pixel), GreenOf(group.Pixel), BlueOf(group.Pixel), group.Weight, group.SumRed,
+                    group.SumGreen, group.SumBlue});
+    Batch.SlotOfKey[group.Key] = 0;
+  }
+  Batch.GroupCount = 0;
+}
+
+// Adds pixels [first, end) of a row, a batch at a time.
+void AddPixels(const uint8_t* first, const uint8_t* end) {
+  if (Batch.SlotOfKey.empty()) Batch.SlotOfKey.assign(kMappingTableSize, 0);
+  while (first != end) {
+    const auto count = static_cast<uint32_t>(std::min<ptrdiff_t>((end - first) / 4, kPixelsPerBatch));
+    GatherPixels(first, count);
+    AddBatch();
+    first += 4 * count;
   }
 }
 
@@ -146,8 +151,7 @@ void ScanPixels(const PictureBuffer& picture, const DrawnRectangle& drawn) {
         runWeight += lastWeight;  // the whole row goes on with the open run
       } else {
         if (haveRun) AddRun(runPixel, runWeight);
-        GatherPixels(first, lastRun);
-        AddBatch();
+        AddPixels(first, lastRun);
         haveRun = true;
         runPixel = lastPixel;
         runWeight = lastWeight;
