@@ -97,10 +97,9 @@ void HalveLeavesBelow(TreeNode* node) {
 // and starts from 0.
 TreeNode* LeafOf(uint8_t red, uint8_t green, uint8_t blue, int64_t weight) {
   ForgetMappingTable();
-  const uint32_t path = OctantPath(red, green, blue);
+  uint32_t path = OctantPath(red, green, blue);  // shifted up by one octant per level
   TreeNode** slot = &ColourTree.Root;
-  unsigned depth = 0;
-  for (;;) {
+  for (unsigned depth = 0;; ++depth, path <<= 3) {
     if (*slot == nullptr) {
       *slot = NewTreeNode();
       ++ColourTree.NodeCount;
@@ -115,8 +114,7 @@ TreeNode* LeafOf(uint8_t red, uint8_t green, uint8_t blue, int64_t weight) {
       return node;
     }
     node->Count += weight;
-    slot = &node->Children[PathOctant(path, depth)];
-    ++depth;
+    slot = &node->Children[FirstOctant(path)];
   }
 }
 

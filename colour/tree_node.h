@@ -44,8 +44,8 @@ inline constexpr std::array<uint32_t, 256> kSpreadBits = [] {
 inline uint32_t OctantPath(uint8_t red, uint8_t green, uint8_t blue) {
   return kSpreadBits[red] << 2 | kSpreadBits[green] << 1 | kSpreadBits[blue];
 }
-// Depths 0 to 5 only: interior nodes never sit deeper.
-inline unsigned PathOctant(uint32_t path, unsigned depth) { return (path >> (15 - 3 * depth)) & 7u; }
+// The octant at depth 0; shifting the path up by three bits moves a level down.
+inline unsigned FirstOctant(uint32_t path) { return (path >> 15) & 7u; }
 
 // The palette index of a colour in the completed tree: every slot on the way
 // is filled, so the walk ends at a leaf. An empty tree gives 0.
