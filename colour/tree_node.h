@@ -1,5 +1,5 @@
 // The nodes of the colour tree and the walk from the root to a leaf, shared
-// by the tree's own code and the mapping loops (which inline the walk).
+// by the tree's own code, LookupIndex and the mapping table.
 #pragma once
 
 #include <array>
