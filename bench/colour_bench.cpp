@@ -124,4 +124,28 @@ void BM_PackPixels(benchmark::State& state, uint32_t bytesPerPixel) {
 BENCHMARK_CAPTURE(BM_PackPixels, 15, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PackPixels, 24, 3)->Unit(benchmark::kMillisecond);
 
+// A palette per picture: scanning, building the palette and mapping one
+// 320 x 200 frame, as "/FG" does for every picture.
+void BM_PicturePalette(benchmark::State& state) {
+  PrepareRun();
+  JobSettings.PaletteKind = PaletteKindCode::OptimalPerPicture;
+  JobSettings.DitherKind = DitherKindCode::FloydSteinberg;
+  const DrawnRectangle corner{0, 0, 319, 199};
+  StartErrorTable();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CopyPhotoToCurrentFrame();
+    state.ResumeTiming();
+    ResetColourTree(kPaletteColourLimit);
+    ScanPicture({CurrentFrame, corner, false});
+    BuildPalette();
+    MapFrame(CurrentFrame, corner);
+    ReleaseTree();
+  }
+  FreePicture(CurrentFrame);
+  ReleaseErrorTable();
+  state.SetItemsProcessed(state.iterations() * 320 * 200);
+}
+BENCHMARK(BM_PicturePalette)->Unit(benchmark::kMillisecond);
+
 }  // namespace

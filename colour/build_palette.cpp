@@ -1,10 +1,14 @@
 // Making the palette from the colour tree and completing the tree for lookup.
+#include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/colour_tree.h"
+#include "colour/mapping_table.h"
 #include "colour/node_pool.h"
 #include "colour/palette.h"
-#include "colour/square_table.h"
 #include "colour/tree_node.h"
 #include "core/console_messages.h"
 
@@ -22,7 +26,6 @@ constexpr std::array<std::array<uint8_t, 3>, 20> kStandardColours = {{
 // their leaves, so the entry barely moves.
 constexpr int64_t kEntryWeight = 100'000;
 constexpr int64_t kStandardColourWeight = 1;
-constexpr int32_t kFarDistance = 1'000'000;  // beyond any squared distance of two colours
 
 using IndexTable = std::array<TreeNode*, kPaletteColourLimit>;
 
@@ -54,25 +57,57 @@ int32_t ExtractAll(IndexTable& leaves) {
   return entries;
 }
 
-// The lowest index wins among entries at the same distance.
-int32_t NearestEntry(int red, int green, int blue, int32_t entries) {
-  int32_t best = 0;
-  int32_t bestDistance = kFarDistance;
+// The palette entries as 16-bit numbers, red beside green and blue beside
+// a 0, so one multiply-add squares and sums a pair: four distances at a time.
+struct EntryComponents {
+  alignas(16) std::array<int16_t, 2 * kPaletteColourLimit> RedGreen;
+  alignas(16) std::array<int16_t, 2 * kPaletteColourLimit> BlueZero;
+  int32_t Count;
+};
+
+EntryComponents ComponentsOfEntries(int32_t entries) {
+  EntryComponents components{};
   for (int32_t index = 0; index < entries; ++index) {
-    const std::array<uint8_t, 3>& entry = Palette[index];
-    const int32_t distance = SquareOf(red - entry[0]) + SquareOf(green - entry[1]) + SquareOf(blue - entry[2]);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = index;
-    }
+    components.RedGreen[2 * index] = Palette[index][0];
+    components.RedGreen[2 * index + 1] = Palette[index][1];
+    components.BlueZero[2 * index] = Palette[index][2];
   }
-  return best;
+  components.Count = entries;
+  return components;
+}
+
+// The lowest index wins among entries at the same distance.
+int32_t NearestEntry(int red, int green, int blue, const EntryComponents& entries) {
+  if (entries.Count == 0) return 0;
+  alignas(16) std::array<int32_t, kPaletteColourLimit> distances;
+#if defined(__SSE2__)
+  const __m128i redGreen = _mm_set1_epi32(green << 16 | red);
+  const __m128i blueZero = _mm_set1_epi32(blue);
+  for (int32_t index = 0; index < entries.Count; index += 4) {
+    const __m128i dRedGreen = _mm_sub_epi16(
+        redGreen, _mm_load_si128(reinterpret_cast<const __m128i*>(&entries.RedGreen[2 * index])));
+    const __m128i dBlue = _mm_sub_epi16(
+        blueZero, _mm_load_si128(reinterpret_cast<const __m128i*>(&entries.BlueZero[2 * index])));
+    _mm_store_si128(reinterpret_cast<__m128i*>(&distances[index]),
+                    _mm_add_epi32(_mm_madd_epi16(dRedGreen, dRedGreen), _mm_madd_epi16(dBlue, dBlue)));
+  }
+#else
+  for (int32_t index = 0; index < entries.Count; ++index) {
+    const int32_t dr = red - entries.RedGreen[2 * index];
+    const int32_t dg = green - entries.RedGreen[2 * index + 1];
+    const int32_t db = blue - entries.BlueZero[2 * index];
+    distances[index] = dr * dr + dg * dg + db * db;
+  }
+#endif
+  // min_element gives the first of equal smallest distances.
+  return static_cast<int32_t>(std::min_element(distances.begin(), distances.begin() + entries.Count) -
+                              distances.begin());
 }
 
 // Every empty slot gets the leaf of the entry nearest to the centre of the
 // slot's cube, so a lookup never meets an empty slot.
 void Complete(TreeNode* node, int red0, int green0, int blue0, unsigned depth, const IndexTable& leaves,
-              int32_t entries) {
+              const EntryComponents& entries) {
   const int size = 0x80 >> depth;  // edge of a child's cube
   const int half = size >> 1;
   for (unsigned octant = 0; octant < 8; ++octant) {
@@ -111,6 +146,8 @@ void BuildPalette() {
 
   leaves.fill(nullptr);
   const int32_t entries = ExtractAll(leaves);
-  if (ColourTree.Root != nullptr && !ColourTree.Root->IsLeaf) Complete(ColourTree.Root, 0, 0, 0, 0, leaves, entries);
+  if (ColourTree.Root != nullptr && !ColourTree.Root->IsLeaf)
+    Complete(ColourTree.Root, 0, 0, 0, 0, leaves, ComponentsOfEntries(entries));
+  ForgetMappingTable();  // the leaves' counts became indices
   PollEscape();
 }

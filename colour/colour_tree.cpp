@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "colour/mapping_table.h"
 #include "colour/node_pool.h"
 #include "colour/tree_node.h"
 
@@ -13,6 +14,7 @@ namespace {
 constexpr int64_t kHeavyLeafLimit = 1'000'000'000;
 
 void EmptyTree() {
+  ForgetMappingTable();
   ReleaseAllTreeNodes();
   ColourTree.Root = nullptr;
   ColourTree.LeafCount = 0;
@@ -41,6 +43,7 @@ void CollectReducible(std::vector<TreeNode*>& list) {
 
 // The node takes over its children's colours and becomes a leaf.
 void Fold(TreeNode* node) {
+  ForgetMappingTable();
   int64_t count = 0;
   int64_t red = 0;
   int64_t green = 0;
@@ -89,6 +92,32 @@ void HalveLeavesBelow(TreeNode* node) {
   }
 }
 
+// Walks from the root to the colour's leaf, creating what is missing, and
+// adds the weight to every interior node on the way. A new leaf is counted
+// and starts from 0.
+TreeNode* LeafOf(uint8_t red, uint8_t green, uint8_t blue, int64_t weight) {
+  ForgetMappingTable();
+  uint32_t path = OctantPath(red, green, blue);  // shifted up by one octant per level
+  TreeNode** slot = &ColourTree.Root;
+  for (unsigned depth = 0;; ++depth, path <<= 3) {
+    if (*slot == nullptr) {
+      *slot = NewTreeNode();
+      ++ColourTree.NodeCount;
+      (*slot)->IsLeaf = depth >= LeafLevel;
+    }
+    TreeNode* node = *slot;
+    if (node->IsLeaf) {
+      if (node->Count == -1) {
+        ++ColourTree.LeafCount;
+        node->Count = 0;
+      }
+      return node;
+    }
+    node->Count += weight;
+    slot = &node->Children[FirstOctant(path)];
+  }
+}
+
 }  // namespace
 
 void ResetColourTree(int32_t colourLimit) {
@@ -103,30 +132,19 @@ bool ColourTreeIsEmpty() { return ColourTree.LeafCount <= 0; }
 int32_t ColourTreeLeafCount() { return ColourTree.LeafCount; }
 
 void AddColour(uint8_t red, uint8_t green, uint8_t blue, int64_t weight) {
-  TreeNode** slot = &ColourTree.Root;
-  unsigned depth = 0;
-  for (;;) {
-    if (*slot == nullptr) {
-      *slot = NewTreeNode();
-      ++ColourTree.NodeCount;
-      (*slot)->IsLeaf = depth >= LeafLevel;
-    }
-    TreeNode* node = *slot;
-    if (node->IsLeaf) {
-      if (node->Count == -1) {
-        ++ColourTree.LeafCount;
-        node->Count = 0;
-      }
-      node->Count += weight;
-      node->SumRed += int64_t{red} * weight;
-      node->SumGreen += int64_t{green} * weight;
-      node->SumBlue += int64_t{blue} * weight;
-      return;
-    }
-    node->Count += weight;
-    slot = &node->Children[OctantOf(red, green, blue, depth)];
-    ++depth;
-  }
+  TreeNode* leaf = LeafOf(red, green, blue, weight);
+  leaf->Count += weight;
+  leaf->SumRed += int64_t{red} * weight;
+  leaf->SumGreen += int64_t{green} * weight;
+  leaf->SumBlue += int64_t{blue} * weight;
+}
+
+void AddColourGroup(const ColourGroup& group) {
+  TreeNode* leaf = LeafOf(group.Red, group.Green, group.Blue, group.Weight);
+  leaf->Count += group.Weight;
+  leaf->SumRed += group.SumRed;
+  leaf->SumGreen += group.SumGreen;
+  leaf->SumBlue += group.SumBlue;
 }
 
 // A limit below 1 still folds into one colour, and LeafLevel stops at 1 (the
@@ -160,4 +178,7 @@ std::vector<ColourLeaf> ColourTreeLeaves() {
   return leaves;
 }
 
-void HalveHeavyLeaves() { HalveLeavesBelow(ColourTree.Root); }
+void HalveHeavyLeaves() {
+  ForgetMappingTable();
+  HalveLeavesBelow(ColourTree.Root);
+}

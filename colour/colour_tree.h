@@ -24,6 +24,22 @@ bool ColourTreeIsEmpty();
 int32_t ColourTreeLeafCount();
 
 void AddColour(uint8_t red, uint8_t green, uint8_t blue, int64_t weight);
+
+// Colours that agree in the top six bits of each component always reach the
+// same leaf (leaves sit no deeper than six levels), so between two
+// reductions they can be added as one: their total weight and their sums of
+// component x weight, found by the walk of one of them (Red, Green, Blue).
+struct ColourGroup {
+  uint8_t Red;
+  uint8_t Green;
+  uint8_t Blue;
+  int64_t Weight;
+  int64_t SumRed;
+  int64_t SumGreen;
+  int64_t SumBlue;
+};
+// The same tree as adding each colour of the group with AddColour.
+void AddColourGroup(const ColourGroup& group);
 // Folds branches until the tree holds at most its limit of leaves (and at
 // least one colour is always kept, whatever the limit).
 void ReduceTree();

@@ -26,7 +26,7 @@ void BuildErrorTable();
 // ErrorTable, built for the current dither kind if it is not.
 const std::array<ErrorSplit, 2 * kLargestError + 1>& CurrentErrorTable();
 
-inline uint8_t ClampToByte(int value) {
+constexpr uint8_t ClampToByte(int value) {
   return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "colour/colour_tree.h"
+#include "colour/mapping_table.h"
 #include "colour/refine_palette.h"
 #include "colour/tree_node.h"
 #include "core/console_messages.h"
@@ -46,31 +48,115 @@ void ScanIndices(const PictureBuffer& picture, const DrawnRectangle& drawn) {
   ReduceTree();
 }
 
-void AddRun(uint32_t pixel, int64_t weight) {
-  AddColour(static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel), weight);
+// The colours of a row, grouped by the top six bits of each component, so
+// each group takes one walk (AddColourGroup). The group of key k is
+// Groups[SlotOfKey[k] - 1]; 0 marks a key without a group, and the slots are
+// cleared once the groups are added, so the table is all 0 between batches.
+constexpr uint32_t kPixelsPerBatch = 4096;  // longer rows go in pieces
+
+struct ColourBatch {
+  struct Group {
+    uint32_t Key;
+    uint32_t Pixel;  // one of its colours, as a pixel word
+    uint32_t Weight;  // at most kPixelsPerBatch, so the sums fit in 32 bits
+    uint32_t SumRed;
+    uint32_t SumGreen;
+    uint32_t SumBlue;
+  };
+  std::vector<uint16_t> SlotOfKey;
+  std::array<Group, kPixelsPerBatch> Groups;
+  uint32_t GroupCount = 0;
+};
+
+ColourBatch Batch;
+
+uint8_t RedOf(uint32_t pixel) { return static_cast<uint8_t>(pixel >> 16); }
+uint8_t GreenOf(uint32_t pixel) { return static_cast<uint8_t>(pixel >> 8); }
+uint8_t BlueOf(uint32_t pixel) { return static_cast<uint8_t>(pixel); }
+
+void AddRun(uint32_t pixel, int64_t weight) { AddColour(RedOf(pixel), GreenOf(pixel), BlueOf(pixel), weight); }
+
+// At most kPixelsPerBatch pixels from `first` into groups.
+void GatherPixels(const uint8_t* first, uint32_t count) {
+  uint32_t lastKey = kMappingTableSize;  // no key: the first pixel looks its group up
+  ColourBatch::Group* group = nullptr;
+  for (const uint8_t* pixel = first; pixel != first + 4 * count; pixel += 4) {
+    uint32_t value;
+    std::memcpy(&value, pixel, sizeof value);
+    value &= kRgbMask;
+    const uint32_t key = MappingKeyOfPixel(value);
+    if (key != lastKey) {
+      lastKey = key;
+      uint16_t& slot = Batch.SlotOfKey[key];
+      if (slot == 0) {
+        Batch.Groups[Batch.GroupCount++] = {key, value, 0, 0, 0, 0};
+        slot = static_cast<uint16_t>(Batch.GroupCount);
+      }
+      group = &Batch.Groups[slot - 1];
+    }
+    ++group->Weight;
+    group->SumRed += RedOf(value);
+    group->SumGreen += GreenOf(value);
+    group->SumBlue += BlueOf(value);
+  }
 }
 
-// Runs of equal pixels are added with one descent each; a run goes on from
-// the end of one row to the start of the next.
+// Everything gathered goes into the tree; the batch is empty afterwards.
+void AddBatch() {
+  for (uint32_t slot = 0; slot < Batch.GroupCount; ++slot) {
+    const ColourBatch::Group& group = Batch.Groups[slot];
+    AddColourGroup({RedOf(group.Pixel), GreenOf(group.Pixel), BlueOf(group.Pixel), group.Weight, group.SumRed,
+                    group.SumGreen, group.SumBlue});
+    Batch.SlotOfKey[group.Key] = 0;
+  }
+  Batch.GroupCount = 0;
+}
+
+// Adds pixels [first, end) of a row, a batch at a time.
+void AddPixels(const uint8_t* first, const uint8_t* end) {
+  if (Batch.SlotOfKey.empty()) Batch.SlotOfKey.assign(kMappingTableSize, 0);
+  while (first != end) {
+    const auto count = static_cast<uint32_t>(std::min<ptrdiff_t>((end - first) / 4, kPixelsPerBatch));
+    GatherPixels(first, count);
+    AddBatch();
+    first += 4 * count;
+  }
+}
+
+uint32_t PixelWord(const uint8_t* pixel) {
+  uint32_t value;
+  std::memcpy(&value, pixel, sizeof value);
+  return value & kRgbMask;
+}
+
+// A run of equal pixels is added once it ends, and it goes on from the end
+// of one row to the start of the next: the run still open at the end of a
+// row waits, and everything before it is added before the row's reduction.
+// Colours added between two reductions may be added in any order and
+// grouped, which gives the same tree.
 void ScanPixels(const PictureBuffer& picture, const DrawnRectangle& drawn) {
   const ScanArea area = AreaToScan(picture, drawn, 4);
   bool haveRun = false;
   uint32_t runPixel = 0;
   int64_t runWeight = 0;
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    const uint8_t* pixel = picture.Rows[y] + 4 * area.Left;
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += 4) {
-      uint32_t value;
-      std::memcpy(&value, pixel, sizeof value);
-      value &= kRgbMask;
-      if (haveRun && value == runPixel) {
-        ++runWeight;
-        continue;
+    if (area.Left <= area.Right) {
+      const uint8_t* first = picture.Rows[y] + 4 * area.Left;
+      const uint8_t* end = picture.Rows[y] + 4 * (area.Right + 1);
+      // The row's own last run: it stays open.
+      const uint32_t lastPixel = PixelWord(end - 4);
+      const uint8_t* lastRun = end - 4;
+      while (lastRun != first && PixelWord(lastRun - 4) == lastPixel) lastRun -= 4;
+      const int64_t lastWeight = (end - lastRun) / 4;
+      if (lastRun == first && haveRun && runPixel == lastPixel) {
+        runWeight += lastWeight;  // the whole row goes on with the open run
+      } else {
+        if (haveRun) AddRun(runPixel, runWeight);
+        AddPixels(first, lastRun);
+        haveRun = true;
+        runPixel = lastPixel;
+        runWeight = lastWeight;
       }
-      if (haveRun) AddRun(runPixel, runWeight);
-      haveRun = true;
-      runPixel = value;
-      runWeight = 1;
     }
     ReduceTree();
     ProgressUpdate(static_cast<uint32_t>(y), picture.RowCount);

@@ -1,73 +1,251 @@
-// Mapping through the completed colour tree, with every dither.
+// Mapping through the completed colour tree, with every dither. The tree's
+// answers are read from its mapping table, one read per pixel.
+#include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/dither_tables.h"
 #include "colour/dithered_mapping.h"
 #include "colour/error_table.h"
 #include "colour/frame_mapping.h"
+#include "colour/mapping_table.h"
 #include "colour/palette.h"
-#include "colour/tree_node.h"
 #include "core/console_messages.h"
 #include "core/job_settings.h"
 
 namespace {
 
-constexpr uint32_t kRgbMask = 0x00FFFFFF;  // blue, green, red of a 4-byte pixel
 constexpr int32_t kRowsPerProgress = 4;  // the plain mapping is quick: fewer percentages
 
-// Runs of one colour cost one comparison per pixel. Each row starts from
-// black with black's own index.
-void MapPlain(const PictureBuffer& frame, const MapArea& area, PictureBuffer& output) {
-  const uint8_t blackIndex = WalkToIndex(0, 0, 0);
+using ErrorSplits = std::array<ErrorSplit, 2 * kLargestError + 1>;
+
+void MapPlain(const PictureBuffer& frame, const MapArea& area, const MappingTable& table, PictureBuffer& output) {
+  const int32_t width = area.Right - area.Left + 1;
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     const uint8_t* pixel = frame.Rows[y] + kTrueColourBytes * area.Left;
-    uint8_t* index = output.Rows[y];
-    uint32_t lastColour = 0;
-    uint8_t lastIndex = blackIndex;
-    for (int32_t x = area.Left; x <= area.Right; ++x, pixel += kTrueColourBytes) {
+    uint8_t* index = output.Rows[y] + area.Left;
+    for (int32_t x = 0; x < width; ++x, pixel += kTrueColourBytes) {
       uint32_t colour;
       std::memcpy(&colour, pixel, sizeof colour);
-      colour &= kRgbMask;
-      if (colour != lastColour) {
-        lastColour = colour;
-        lastIndex = WalkToIndex(pixel[kRedByte], pixel[kGreenByte], pixel[kBlueByte]);
-      }
-      index[x] = lastIndex;
+      index[x] = table[MappingKeyOfPixel(colour)];
     }
     if ((y - area.Top) % kRowsPerProgress == kRowsPerProgress - 1) ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
   }
 }
 
+// Error diffusion walks a row with the pixel being mapped and its neighbours
+// below held in locals, channels in byte order (blue, green, red). A pixel
+// below takes its shares in the order they come: below right from the
+// pixel up left, below from the pixel above, below left from the pixel up
+// right; each share is clamped to a byte as it lands.
+struct DiffusionCursor {
+  const uint8_t* Pixel;  // the pixel being mapped
+  uint8_t* Below;        // the same column one row down, if the row has one
+  int Here[3];           // the pixel with the shares it has taken
+  int BelowLeft[3];      // one column left, one row down: waits for its below left share
+  int BelowHere[3];      // one row down: has its below right share
+  uint8_t* Index;        // where the pixel's index goes
+};
+
+inline void LoadChannels(const uint8_t* pixel, int (&channels)[3]) {
+  channels[0] = pixel[kBlueByte];
+  channels[1] = pixel[kGreenByte];
+  channels[2] = pixel[kRedByte];
+}
+
+inline void StoreChannels(uint8_t* pixel, const int (&channels)[3]) {
+  pixel[kBlueByte] = static_cast<uint8_t>(channels[0]);
+  pixel[kGreenByte] = static_cast<uint8_t>(channels[1]);
+  pixel[kRedByte] = static_cast<uint8_t>(channels[2]);
+}
+
+// A byte plus a share (-128 to 127), clamped to 0 to 255, by table.
+constexpr int kClampOffset = 128;
+constexpr std::array<uint8_t, 512> kClampedByte = [] {
+  std::array<uint8_t, 512> clamped{};
+  for (int value = -kClampOffset; value < 512 - kClampOffset; ++value)
+    clamped[value + kClampOffset] = ClampToByte(value);
+  return clamped;
+}();
+inline int AddShare(int byte, int share) { return kClampedByte[byte + share + kClampOffset]; }
+
+// One channel of one pixel: its error, split, goes to the right and below.
+template <bool kHasLeft, bool kHasRight, bool kHasBelow>
+inline void SpreadChannel(const ErrorSplit& split, const uint8_t* right, const uint8_t* belowRight, int& next,
+                          int& belowLeft, int& belowHere, int& belowNext) {
+  if constexpr (kHasRight) next = AddShare(*right, split.Right);
+  if constexpr (kHasBelow) {
+    if constexpr (kHasLeft) belowLeft = AddShare(belowLeft, split.BelowLeft);
+    belowHere = AddShare(belowHere, split.Below);
+    if constexpr (kHasRight) belowNext = AddShare(*belowRight, split.BelowRight);
+  }
+}
+
+// One pixel; the flags say whether it has a neighbour on the left, on the
+// right and a row below inside the area. An error of 0 splits into shares
+// of 0, which leave every byte as it is.
+template <bool kHasLeft, bool kHasRight, bool kHasBelow>
+inline void DiffusePixel(DiffusionCursor& at, const MappingTable& table, const ErrorSplits& splits) {
+  const uint8_t k = table[MappingKey(static_cast<uint8_t>(at.Here[2]), static_cast<uint8_t>(at.Here[1]),
+                                     static_cast<uint8_t>(at.Here[0]))];
+  *at.Index++ = k;
+  const std::array<uint8_t, 3>& entry = Palette[k];  // red, green, blue
+  const uint8_t* right = at.Pixel + kTrueColourBytes;
+  const uint8_t* belowRight = kHasBelow ? at.Below + kTrueColourBytes : nullptr;
+  int next[3] = {};
+  int belowNext[3] = {};
+  SpreadChannel<kHasLeft, kHasRight, kHasBelow>(splits[at.Here[0] - entry[2] + kLargestError], right + 0, belowRight + 0,
+                                                next[0], at.BelowLeft[0], at.BelowHere[0], belowNext[0]);
+  SpreadChannel<kHasLeft, kHasRight, kHasBelow>(splits[at.Here[1] - entry[1] + kLargestError], right + 1, belowRight + 1,
+                                                next[1], at.BelowLeft[1], at.BelowHere[1], belowNext[1]);
+  SpreadChannel<kHasLeft, kHasRight, kHasBelow>(splits[at.Here[2] - entry[0] + kLargestError], right + 2, belowRight + 2,
+                                                next[2], at.BelowLeft[2], at.BelowHere[2], belowNext[2]);
+  if constexpr (kHasBelow) {
+    if constexpr (kHasLeft) StoreChannels(at.Below - kTrueColourBytes, at.BelowLeft);
+    if constexpr (!kHasRight) StoreChannels(at.Below, at.BelowHere);
+  }
+  if constexpr (kHasRight) {
+    at.Pixel = right;
+    at.Here[0] = next[0];
+    at.Here[1] = next[1];
+    at.Here[2] = next[2];
+    if constexpr (kHasBelow) {
+      at.Below += kTrueColourBytes;
+      for (int c = 0; c < 3; ++c) {
+        at.BelowLeft[c] = at.BelowHere[c];
+        at.BelowHere[c] = belowNext[c];
+      }
+    }
+  }
+}
+
+#if defined(__SSE2__)
+// The shares of every error for four pixels at once, [below left, below,
+// below right, right], blue in the first byte of each pixel; green and red
+// take the same vectors moved up by one and two bytes. Gains and losses are
+// apart and one of them is 0, so a saturating add and a saturating subtract
+// clamp each byte exactly as AddShare does.
+struct ShareVectors {
+  __m128i Gain[2 * kLargestError + 1];
+  __m128i Loss[2 * kLargestError + 1];
+};
+
+void MakeShareVectors(const ErrorSplits& splits, ShareVectors& vectors) {
+  for (size_t error = 0; error < splits.size(); ++error) {
+    const ErrorSplit& split = splits[error];
+    const int shares[4] = {split.BelowLeft, split.Below, split.BelowRight, split.Right};
+    uint8_t gain[16] = {};
+    uint8_t loss[16] = {};
+    for (int pixel = 0; pixel < 4; ++pixel) {
+      gain[kTrueColourBytes * pixel] = static_cast<uint8_t>(std::max(shares[pixel], 0));
+      loss[kTrueColourBytes * pixel] = static_cast<uint8_t>(std::max(-shares[pixel], 0));
+    }
+    vectors.Gain[error] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain));
+    vectors.Loss[error] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(loss));
+  }
+}
+
+inline uint32_t PixelWord(const uint8_t* pixel) {
+  uint32_t word;
+  std::memcpy(&word, pixel, sizeof word);
+  return word;
+}
+
+inline __m128i PixelVector(const uint8_t* pixel) { return _mm_cvtsi32_si128(static_cast<int>(PixelWord(pixel))); }
+
+inline __m128i ChannelShares(const __m128i* vectors, int blue, int green, int red) {
+  return _mm_or_si128(vectors[blue], _mm_or_si128(_mm_slli_si128(vectors[green], 1), _mm_slli_si128(vectors[red], 2)));
+}
+
+inline void WordToChannels(uint32_t word, int (&channels)[3]) {
+  channels[0] = static_cast<int>(word >> (8 * kBlueByte) & 0xFF);
+  channels[1] = static_cast<int>(word >> (8 * kGreenByte) & 0xFF);
+  channels[2] = static_cast<int>(word >> (8 * kRedByte) & 0xFF);
+}
+
+// Pixels Left to Right - 1 of a row that has a row below, four target pixels
+// per step in one vector: [below left, below, below right, right]. Each
+// pixel below takes its shares in the same order as in DiffusePixel. The
+// cursor is left at pixel Right.
+void DiffuseRowWithBelow(DiffusionCursor& at, int32_t count, const MappingTable& table, const ShareVectors& shares) {
+  const uint8_t* pixel = at.Pixel;
+  uint8_t* below = at.Below;
+  uint8_t* index = at.Index;
+  uint32_t here = PixelWord(pixel);
+  // No pixel below left of the first one: its lane takes shares that are never stored.
+  __m128i window = _mm_slli_si128(PixelVector(below), 4);
+  for (int32_t n = 0; n < count; ++n, pixel += kTrueColourBytes, below += kTrueColourBytes) {
+    window = _mm_unpacklo_epi64(window, _mm_unpacklo_epi32(PixelVector(below + kTrueColourBytes),
+                                                           PixelVector(pixel + kTrueColourBytes)));
+    const uint8_t k = table[MappingKeyOfPixel(here)];
+    *index++ = k;
+    const std::array<uint8_t, 3>& entry = Palette[k];  // red, green, blue
+    const int blue = static_cast<int>(here >> (8 * kBlueByte) & 0xFF) - entry[2] + kLargestError;
+    const int green = static_cast<int>(here >> (8 * kGreenByte) & 0xFF) - entry[1] + kLargestError;
+    const int red = static_cast<int>(here >> (8 * kRedByte) & 0xFF) - entry[0] + kLargestError;
+    window = _mm_adds_epu8(window, ChannelShares(shares.Gain, blue, green, red));
+    window = _mm_subs_epu8(window, ChannelShares(shares.Loss, blue, green, red));
+    if (n > 0) {
+      const auto done = static_cast<uint32_t>(_mm_cvtsi128_si32(window));
+      std::memcpy(below - kTrueColourBytes, &done, sizeof done);
+    }
+    here = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(window, 12)));
+    window = _mm_srli_si128(window, 4);  // below and below right move left
+  }
+  at.Pixel = pixel;
+  at.Below = below;
+  at.Index = index;
+  WordToChannels(here, at.Here);
+  WordToChannels(static_cast<uint32_t>(_mm_cvtsi128_si32(window)), at.BelowLeft);
+  WordToChannels(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(window, 4))), at.BelowHere);
+}
+#else
+struct ShareVectors {};  // the portable loop needs none
+#endif
+
+template <bool kHasBelow>
+void DiffuseRow(uint8_t* row, uint8_t* rowBelow, const MapArea& area, const MappingTable& table,
+                const ErrorSplits& splits, const ShareVectors& shares, uint8_t* index) {
+  DiffusionCursor at{};
+  at.Pixel = row + kTrueColourBytes * area.Left;
+  at.Index = index + area.Left;
+  LoadChannels(at.Pixel, at.Here);
+  if constexpr (kHasBelow) {
+    at.Below = rowBelow + kTrueColourBytes * area.Left;
+    LoadChannels(at.Below, at.BelowHere);
+  }
+  if (area.Left == area.Right) {
+    DiffusePixel<false, false, kHasBelow>(at, table, splits);
+    return;
+  }
+#if defined(__SSE2__)
+  if constexpr (kHasBelow) {
+    DiffuseRowWithBelow(at, area.Right - area.Left, table, shares);
+    DiffusePixel<true, false, true>(at, table, splits);
+    return;
+  }
+#endif
+  (void)shares;
+  DiffusePixel<false, true, kHasBelow>(at, table, splits);
+  for (int32_t x = area.Left + 1; x < area.Right; ++x) DiffusePixel<true, true, kHasBelow>(at, table, splits);
+  DiffusePixel<true, false, kHasBelow>(at, table, splits);
+}
+
 // Floyd-Steinberg and Sierra Lite work in the frame itself: each pixel's
 // error goes to pixels not yet mapped. Nothing enters the row below the area.
-void MapDiffused(PictureBuffer& frame, const MapArea& area, PictureBuffer& output) {
-  const std::array<ErrorSplit, 2 * kLargestError + 1>& table = CurrentErrorTable();
+void MapDiffused(PictureBuffer& frame, const MapArea& area, const MappingTable& table, PictureBuffer& output) {
+  const ErrorSplits& splits = CurrentErrorTable();
+  static ShareVectors shares;  // 16 KB: kept off the stack
+#if defined(__SSE2__)
+  MakeShareVectors(splits, shares);
+#endif
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    uint8_t* row = frame.Rows[y];
-    uint8_t* rowBelow = y < area.Bottom ? frame.Rows[y + 1] : nullptr;
-    uint8_t* index = output.Rows[y];
-    for (int32_t x = area.Left; x <= area.Right; ++x) {
-      uint8_t* pixel = row + kTrueColourBytes * x;
-      const uint8_t k = WalkToIndex(pixel[kRedByte], pixel[kGreenByte], pixel[kBlueByte]);
-      index[x] = k;
-      const std::array<uint8_t, 3>& entry = Palette[k];  // red, green, blue
-      const int errorRed = pixel[kRedByte] - entry[0];
-      const int errorGreen = pixel[kGreenByte] - entry[1];
-      const int errorBlue = pixel[kBlueByte] - entry[2];
-      if ((errorRed | errorGreen | errorBlue) == 0) continue;
-      const bool hasLeft = x > area.Left;
-      const bool hasRight = x < area.Right;
-      uint8_t* below = rowBelow == nullptr ? nullptr : rowBelow + kTrueColourBytes * x;
-      if (errorBlue != 0)
-        SpreadError(pixel + kBlueByte, below ? below + kBlueByte : nullptr, hasLeft, hasRight, kTrueColourBytes,
-                    table[errorBlue + kLargestError]);
-      if (errorGreen != 0)
-        SpreadError(pixel + kGreenByte, below ? below + kGreenByte : nullptr, hasLeft, hasRight, kTrueColourBytes,
-                    table[errorGreen + kLargestError]);
-      if (errorRed != 0)
-        SpreadError(pixel + kRedByte, below ? below + kRedByte : nullptr, hasLeft, hasRight, kTrueColourBytes,
-                    table[errorRed + kLargestError]);
-    }
+    if (y < area.Bottom)
+      DiffuseRow<true>(frame.Rows[y], frame.Rows[y + 1], area, table, splits, shares, output.Rows[y]);
+    else
+      DiffuseRow<false>(frame.Rows[y], nullptr, area, table, splits, shares, output.Rows[y]);
     ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
   }
 }
@@ -79,12 +257,16 @@ void MapThroughTree(PictureBuffer& frame, const MapArea& area) {
   AllocPicture(output, area.Width, area.Rows);
   StartMappingProgress();
   if (!area.IsEmpty()) {
+    const MappingTable& table = CurrentMappingTable();
+    const auto indexOf = [&table](uint8_t red, uint8_t green, uint8_t blue) {
+      return table[MappingKey(red, green, blue)];
+    };
     switch (JobSettings.DitherKind) {
-      case DitherKindCode::NoDither: MapPlain(frame, area, output); break;
-      case DitherKindCode::RandomNoise: MapWithNoise(frame, area, output, WalkToIndex); break;
-      case DitherKindCode::Ordered: MapOrdered(frame, area, output, WalkToIndex); break;
+      case DitherKindCode::NoDither: MapPlain(frame, area, table, output); break;
+      case DitherKindCode::RandomNoise: MapWithNoise(frame, area, output, indexOf); break;
+      case DitherKindCode::Ordered: MapOrdered(frame, area, output, indexOf); break;
       case DitherKindCode::FloydSteinberg:
-      case DitherKindCode::SierraLite: MapDiffused(frame, area, output); break;
+      case DitherKindCode::SierraLite: MapDiffused(frame, area, table, output); break;
     }
   }
   ProgressDone();

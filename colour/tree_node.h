@@ -1,7 +1,8 @@
 // The nodes of the colour tree and the walk from the root to a leaf, shared
-// by the tree's own code and the mapping loops (which inline the walk).
+// by the tree's own code, LookupIndex and the mapping table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct TreeNode {
@@ -30,6 +31,21 @@ inline unsigned OctantOf(uint8_t red, uint8_t green, uint8_t blue, unsigned dept
   const unsigned mask = 0x80u >> depth;
   return ((red & mask) ? 4u : 0u) | ((green & mask) ? 2u : 0u) | ((blue & mask) ? 1u : 0u);
 }
+
+// The octants of a colour at depths 0 to 5, three bits each, depth 0 in the
+// top bits: the top six bits of red, green and blue interleaved.
+inline constexpr std::array<uint32_t, 256> kSpreadBits = [] {
+  std::array<uint32_t, 256> spread{};
+  for (uint32_t value = 0; value < 256; ++value)
+    for (uint32_t bit = 2; bit < 8; ++bit)
+      if (value & (1u << bit)) spread[value] |= 1u << (3 * (bit - 2));
+  return spread;
+}();
+inline uint32_t OctantPath(uint8_t red, uint8_t green, uint8_t blue) {
+  return kSpreadBits[red] << 2 | kSpreadBits[green] << 1 | kSpreadBits[blue];
+}
+// The octant at depth 0; shifting the path up by three bits moves a level down.
+inline unsigned FirstOctant(uint32_t path) { return (path >> 15) & 7u; }
 
 // The palette index of a colour in the completed tree: every slot on the way
 // is filled, so the walk ends at a leaf. An empty tree gives 0.

@@ -326,6 +326,59 @@ TEST_F(MapFrameTest, ErrorDiffusionKeepsTheAverageColour) {
   }
 }
 
+// Pixel by pixel, as the dither is defined: look up, then hand each
+// component's error to the neighbours one share at a time, clamping each.
+Bytes DiffuseOneByOne(const DrawnRectangle& area) {
+  const std::array<ErrorSplit, 2 * kLargestError + 1>& table = CurrentErrorTable();
+  Bytes indices(CurrentFrame.RowCount, std::vector<uint8_t>(CurrentFrame.BytesPerRow / 4, 0));
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    for (int32_t x = area.Left; x <= area.Right; ++x) {
+      uint8_t* pixel = CurrentFrame.Rows[y] + 4 * x;
+      uint8_t* below = y < area.Bottom ? CurrentFrame.Rows[y + 1] + 4 * x : nullptr;
+      const uint8_t k = LookupIndex(pixel[2], pixel[1], pixel[0]);
+      indices[y][x] = k;
+      for (int byte = 0; byte < 3; ++byte)
+        SpreadError(pixel + byte, below == nullptr ? nullptr : below + byte, x > area.Left, x < area.Right, 4,
+                    table[pixel[byte] - Palette[k][2 - byte] + kLargestError]);
+    }
+  }
+  return indices;
+}
+
+// Strong colours and noise against a 12-colour palette: large errors, so
+// many shares are clamped at 0 or 255.
+Rgb Harsh(uint32_t x, uint32_t y) {
+  const uint32_t noise = (x * 2654435761u ^ y * 40503u) >> 7;
+  return {static_cast<uint8_t>(x * 23 + noise % 64), static_cast<uint8_t>(noise % 256),
+          static_cast<uint8_t>(y % 3 == 0 ? 255 : noise % 32)};
+}
+
+TEST_F(MapFrameTest, ErrorDiffusionGivesThePixelByPixelResultAtEveryEdge) {
+  const DrawnRectangle areas[] = {
+      {0, 0, 22, 9},   // the whole frame
+      {3, 1, 17, 8},   // inside it
+      {5, 0, 5, 9},    // one column
+      {5, 2, 6, 9},    // two columns
+      {0, 4, 22, 4},   // one row
+  };
+  for (DitherKindCode dither : {DitherKindCode::FloydSteinberg, DitherKindCode::SierraLite}) {
+    for (const DrawnRectangle& area : areas) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(dither) << ": " << area.Left << "," << area.Top << " to "
+                                      << area.Right << "," << area.Bottom);
+      ResetColourState();
+      SetColourLimit(12);
+      UseTreePaletteOf(23, 10, Harsh);
+      JobSettings.PaletteKind = PaletteKindCode::Optimal;
+      JobSettings.DitherKind = dither;
+      const Bytes expected = DiffuseOneByOne(area);
+      SetCurrentFrame(23, 10, Harsh);
+      SetDrawnRect(area.Left, area.Top, area.Right, area.Bottom);
+      MapFrame(CurrentFrame, DrawnRect);
+      EXPECT_EQ(FrameBytes(), expected);
+    }
+  }
+}
+
 TEST_F(MapFrameTest, UnsupportedCombinationsEndTheRun) {
   struct Case {
     PaletteKindCode Kind;
