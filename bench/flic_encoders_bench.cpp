@@ -200,7 +200,7 @@ void BM_EncodeDeltaPan(benchmark::State& state) {
 BENCHMARK(BM_EncodeDeltaPan)->Args({1, 0})->Args({2, 0})->Args({2, 256})->Args({3, 0})->Args({3, 256});
 
 // Argument: bytes per pixel (2: PIXEL_RUN of 15-bit pixels, 3: of 24-bit).
-void BM_EncodePixelRun(benchmark::State& state) {
+void BM_EncodePixelRunPan(benchmark::State& state) {
   const uint32_t bytesPerPixel = static_cast<uint32_t>(state.range(0));
   PanPair pair(bytesPerPixel);
   Tools tools(pair.Current.BytesPerRow);
@@ -210,12 +210,12 @@ void BM_EncodePixelRun(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pair.Current.Bytes.size()));
 }
-BENCHMARK(BM_EncodePixelRun)->Arg(2)->Arg(3);
+BENCHMARK(BM_EncodePixelRunPan)->Arg(2)->Arg(3);
 
 // Packing a composed true-colour frame into the flic's 15-bit or 24-bit
 // pixels. The packing replaces the frame, so each pass packs a fresh copy
 // (the copy is not timed). Argument: bytes per packed pixel.
-void BM_PackPixels(benchmark::State& state) {
+void BM_PackWholeFrame(benchmark::State& state) {
   const uint32_t bytesPerPixel = static_cast<uint32_t>(state.range(0));
   Frame source(kTrueColourBytes);
   PaintTexture(source, kTrueColourBytes, 0);
@@ -240,6 +240,6 @@ void BM_PackPixels(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.Bytes.size()));
 }
-BENCHMARK(BM_PackPixels)->Arg(2)->Arg(3);
+BENCHMARK(BM_PackWholeFrame)->Arg(2)->Arg(3);
 
 }  // namespace
