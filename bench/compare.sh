@@ -31,10 +31,12 @@
 #                      source frames, and after a 3 x 3 box blur of both
 #   --quick            a smoke run: 12, 20 and 4 frames, one round, memory
 #                      at 10,20,40
+#   --jobs LIST        comma-separated job names to run (default all; a
+#                      ratio needs its peer and floor among them)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-build='' work='' frames='' quality=0 quick=0 rounds_given=0
+build='' work='' frames='' quality=0 quick=0 rounds_given=0 job_list=''
 sequences=pan,sprites,big rounds=5 memory=50,120,500
 while [ $# -gt 0 ]; do
   case $1 in
@@ -46,6 +48,7 @@ while [ $# -gt 0 ]; do
     --memory) memory=$2; shift 2 ;;
     --quality) quality=1; shift ;;
     --quick) quick=1; shift ;;
+    --jobs) job_list=$2; shift 2 ;;
     -h | --help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "compare.sh: unknown option $1 (see --help)" >&2; exit 1 ;;
   esac
@@ -158,6 +161,10 @@ job_command() {  # job, sequence dir
     qor-b24) command=("$qor" "${frames[@]}" /B24 /OOUT) ;;
     qor-b16) command=("$qor" "${frames[@]}" /B16 /TO4 /OOUT) ;;
     qor-fg) command=("$qor" "${frames[@]}" /FG /DF /OOUT) ;;
+    qor-fa) command=("$qor" "${frames[@]}" /FA /DF /OOUT) ;;
+    qor-fa-po) command=("$qor" "${frames[@]}" /FA /PO /DF /OOUT) ;;
+    qor-hq) command=("$qor" "${frames[@]}" /HQ /OOUT) ;;
+    qor-hq-df) command=("$qor" "${frames[@]}" /HQ /DF /OOUT) ;;
     ffmpeg-fs) command=("${ffmpeg_in[@]}" -vf "$palette=dither=floyd_steinberg" OUT.gif) ;;
     ffmpeg-none) command=("${ffmpeg_in[@]}" -vf "$palette=dither=none" OUT.gif) ;;
     ffmpeg-qtrle24) command=("${ffmpeg_in[@]}" -c:v qtrle -pix_fmt rgb24 OUT.mov) ;;
@@ -185,6 +192,10 @@ job_label() {
     qor-b24) echo "qor /B24" ;;
     qor-b16) echo "qor /B16 /TO4" ;;
     qor-fg) echo "qor /FG /DF" ;;
+    qor-fa) echo "qor /FA /DF" ;;
+    qor-fa-po) echo "qor /FA /PO /DF" ;;
+    qor-hq) echo "qor /HQ" ;;
+    qor-hq-df) echo "qor /HQ /DF" ;;
     ffmpeg-fs) echo "ffmpeg GIF, FS" ;;
     ffmpeg-none) echo "ffmpeg GIF, no dither" ;;
     ffmpeg-qtrle24) echo "ffmpeg qtrle rgb24" ;;
@@ -202,18 +213,25 @@ peer_of() {
   case $1 in
     qor-df) echo ffmpeg-fs ;; qor) echo ffmpeg-none ;; qor-b24) echo ffmpeg-qtrle24 ;;
     qor-b16) echo ffmpeg-qtrle15 ;; qor-fg) echo ffmpeg-gifs ;;
+    qor-fa | qor-fa-po | qor-hq-df) echo ffmpeg-fs ;; qor-hq) echo ffmpeg-none ;;
   esac
 }
 floor_of() {
-  case $1 in qor-df | qor-fg) echo floor-fs ;; qor | qor-b24 | qor-b16) echo floor ;; esac
+  case $1 in qor-df | qor-fg | qor-fa | qor-fa-po | qor-hq-df) echo floor-fs ;; qor | qor-b24 | qor-b16 | qor-hq) echo floor ;; esac
+}
+# The refined palette against the same run without it.
+base_of() {
+  case $1 in qor-hq) echo qor ;; qor-hq-df) echo qor-df ;; esac
 }
 # Peers with no qor job of their own are compared with qor /DF.
 second_peers=(magick-fs gifski)
 
 jobs=(qor-df ffmpeg-fs qor ffmpeg-none qor-b24 ffmpeg-qtrle24 qor-b16 ffmpeg-qtrle15 qor-fg ffmpeg-gifs
-  magick-fs gifski floor floor-fs)
+  qor-fa qor-fa-po qor-hq qor-hq-df magick-fs gifski floor floor-fs)
+if [ -n "$job_list" ]; then IFS=, read -r -a jobs <<<"$job_list"; fi
 
-# Runs one job under GNU time; appends "wall cpu peakKB" to its results,
+# Runs one job under GNU time; appends "wall cpu peakKB bytes" to its results
+# (bytes: the size of everything it wrote),
 # or "failed" with the end of its error output.
 run_job() {  # job, sequence dir, results file
   local out=$work/out/$1
@@ -224,7 +242,8 @@ run_job() {  # job, sequence dir, results file
       /Elapsed \(wall clock\)/ { n = split($2, part, ":"); wall = 0; for (i = 1; i <= n; ++i) wall = wall * 60 + part[i] }
       /User time/ { cpu += $2 } /System time/ { cpu += $2 }
       /Maximum resident set size/ { peak = $2 }
-      END { printf "%.3f %.3f %d\n", wall, cpu, peak }' "$work/time.txt" >>"$3"
+      END { printf "%.3f %.3f %d ", wall, cpu, peak }' "$work/time.txt" >>"$3"
+    du -sb "$out" | cut -f1 >>"$3"
   else
     echo failed >>"$3"
     echo "  $(job_label "$1") failed: $(tail -n 2 "$work/stderr.txt" | tr '\n' ' ')" >&2
@@ -314,14 +333,17 @@ for sequence in "${sequence_list[@]}"; do
   echo
   echo "$sequence: $count frames of $width x $height"
   {
-    printf '%-34s %8s %8s %8s   %-26s %14s %14s\n' job wall cpu peak "peer" "qor/peer w c" "qor/floor w c"
+    printf '%-34s %8s %8s %8s %10s   %-26s %14s %14s\n' job wall cpu peak "size KB" "peer" "qor/peer w c" "qor/floor w c"
     for job in "${jobs[@]}"; do
       job_command "$job" "$dir"
       if [ -n "$absent" ]; then
         printf '%-34s %s\n' "$(job_label "$job")" "absent: $absent"
         continue
       fi
+      [ -s "$results/$job" ] || continue
       wall=$(median "$results/$job" 1) cpu=$(median "$results/$job" 2) peak=$(median "$results/$job" 3)
+      size=$(median "$results/$job" 4)
+      [ "$size" = - ] || size=$(awk -v b="$size" 'BEGIN { printf "%.0f", b / 1024 }')
       [ "$peak" = - ] || peak=$(awk -v kb="$peak" 'BEGIN { printf "%.1f", kb / 1024 }')
       peer=$(peer_of "$job") floor_job=$(floor_of "$job")
       peer_text="" peer_ratio="" floor_ratio=""
@@ -332,11 +354,18 @@ for sequence in "${sequence_list[@]}"; do
       if [ -n "$floor_job" ]; then
         floor_ratio="$(ratio "$wall" "$(median "$results/$floor_job" 1)") $(ratio "$cpu" "$(median "$results/$floor_job" 2)")"
       fi
-      printf '%-34s %8s %8s %8s   %-26s %14s %14s\n' "$(job_label "$job")" "$wall" "$cpu" "$peak" "$peer_text" "$peer_ratio" "$floor_ratio"
+      printf '%-34s %8s %8s %8s %10s   %-26s %14s %14s\n' "$(job_label "$job")" "$wall" "$cpu" "$peak" "$size" "$peer_text" "$peer_ratio" "$floor_ratio"
+    done
+    for job in "${jobs[@]}"; do
+      base=$(base_of "$job")
+      [ -n "$base" ] && [ -s "$results/$job" ] && [ -s "$results/$base" ] || continue
+      printf '%-34s %8s %8s %8s %10s   %-26s %14s\n' "$(job_label "$job")" "" "" "" "" "$(job_label "$base")" \
+        "$(ratio "$(median "$results/$job" 1)" "$(median "$results/$base" 1)") $(ratio "$(median "$results/$job" 2)" "$(median "$results/$base" 2)")"
     done
     for peer in "${second_peers[@]}"; do
       [ -s "$results/$peer" ] || continue
-      printf '%-34s %8s %8s %8s   %-26s %14s\n' "qor /DF" "" "" "" "$(job_label "$peer")" \
+      [ -s "$results/qor-df" ] || continue
+      printf '%-34s %8s %8s %8s %10s   %-26s %14s\n' "qor /DF" "" "" "" "" "$(job_label "$peer")" \
         "$(ratio "$(median "$results/qor-df" 1)" "$(median "$results/$peer" 1)") $(ratio "$(median "$results/qor-df" 2)" "$(median "$results/$peer" 2)")"
     done
   } | sed 's/ *$//'
@@ -356,7 +385,7 @@ if [ "$memory" != none ]; then
     [ "$count" = "$largest" ] || dir=$(first_frames "$pan" "$count")
     : >"$work/memory-run.txt"
     run_job qor-df "$dir" "$work/memory-run.txt"
-    read -r _ _ peak <"$work/memory-run.txt" || true
+    read -r _ _ peak _ <"$work/memory-run.txt" || true
     printf '%6s frames %10s KB\n' "$count" "${peak:-failed}"
     [ -n "${peak:-}" ] && echo "$peak" >>"$work/memory.txt"
   done
