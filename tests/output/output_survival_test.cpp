@@ -234,21 +234,29 @@ TEST(OutputSurvivalTest, EscapeAndSignalsLeaveTheOutputsThatWereThere) {
       SurvivalRun run;
       WriteFileBytes(run.Work() / "big.tga", NoiseTarga(640, 480, 3));
       const std::set<std::string> before = run.Names();
-      TerminalRun child(WithOption({"big.tga", "/REP200"}, writer), run.Work(), run.TmpEnvironment());
-      ASSERT_TRUE(child.Started());
       const bool writesAsItGoes = writer.Outputs.front() != "PALETTE.MAP" && writer.Outputs.front() != "PALETTE.COL";
+      // A long run, so the stop always comes while it writes; the animations
+      // scan every 50th frame only, so their writing starts soon in slow
+      // (sanitizer) builds too.
+      std::vector<std::string> arguments{"big.tga", "/REP200"};
+      if (writesAsItGoes && writer.Outputs.size() == 1) arguments.emplace_back("/C50");
+      TerminalRun child(WithOption(arguments, writer), run.Work(), run.TmpEnvironment());
+      ASSERT_TRUE(child.Started());
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (child.Output().find(writesAsItGoes ? "Reading" : "Scanning") == std::string::npos &&
              std::chrono::steady_clock::now() < deadline)
         child.DrainFor(std::chrono::milliseconds(5));
-      while (writesAsItGoes && !HasTemporaryOutput(run.Work()) && std::chrono::steady_clock::now() < deadline)
+      // A still's temporary file lives only briefly: a finished still also
+      // shows that writing is under way.
+      const bool stills = writer.Outputs.size() > 1;
+      while (writesAsItGoes && !HasTemporaryOutput(run.Work()) && !(stills && run.Names() != before) &&
+             std::chrono::steady_clock::now() < deadline)
         child.DrainFor(std::chrono::milliseconds(2));
       if (stop.Signal == 0) child.Send("\x1b");
       else kill(child.Pid(), stop.Signal);
       EXPECT_EQ(child.Finish(), stop.ExitCode) << child.Output();
       // Stills completed before the stop are new files; the rest are as they were.
       std::set<std::string> expected = before;
-      const bool stills = writer.Outputs.size() > 1;
       const std::string extension = fs::path(writer.Outputs.front()).extension().string();
       for (const auto& entry : fs::directory_iterator(run.Work())) {
         const std::string name = entry.path().filename().string();
