@@ -71,6 +71,12 @@ bool HasNoExtensionDot(const std::string& path) {
   return path.find('.', start) == std::string::npos;
 }
 
+// All of the name after its last ".", where ExtensionOf keeps three letters.
+std::string WholeExtensionOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
 // The members of an archive that match the member masks, in archive order.
 // An archive that cannot be listed ends the run.
 std::vector<ArchiveMember> ListArchiveMembers(const std::string& path, ArchiveKind kind) {
@@ -165,8 +171,16 @@ void AddInputSpec(std::string_view specification) {
 
   ChannelGroup& group = LastGroupRecord();
   group.PendingList.clear();
+  // A file named outright is one the user wants read: an extension no reader
+  // takes is said so. A wildcard passes over such files.
+  const bool namedOutright = !HasWildcards(wanted.Typed);
   for (const FoundFile& file : found) {
-    if (!IsPictureExtension(UpperCase(ExtensionOf(file.Name)))) continue;
+    if (!IsPictureExtension(UpperCase(ExtensionOf(file.Name)))) {
+      if (namedOutright) {
+        FatalError(file.Path + ": ." + UpperCase(WholeExtensionOf(file.Name)) + " pictures cannot be read.");
+      }
+      continue;
+    }
     if (first < 0) {
       AddFileEntries(file, -1);
     } else {

@@ -116,7 +116,9 @@ TEST_F(OptionMessagesTest, DepthRulesNameTheFormatAndTheBits) {
 }
 
 TEST_F(OptionMessagesTest, ResolutionsAndTheFirstPicture) {
-  WriteFile("small.tga", std::string(128, '\0'));
+  WriteFile("small.tga", "");
+  WriteFile("short.tga", std::string(10, '\0'));
+  WriteFile("photo.webp", "RIFF");
   WriteFile("huge.tga", TargaHeaderBytes(60000, 60000));
   WriteFile("wide.tga", TargaHeaderBytes(32768, 6));
   WriteFile("thin.tga", TargaHeaderBytes(0, 6));
@@ -137,6 +139,10 @@ TEST_F(OptionMessagesTest, ResolutionsAndTheFirstPicture) {
       {{"a.tga", "/CL10,0"}, "Clipped and scaled, a.tga is -2 x 6 pixels; each side must be 1 to 32767."},
       {{"flat.tga", "/CL0,0,0,5"}, "Clipped and scaled, flat.tga is 0 x 5 pixels; each side must be 1 to 32767."},
       {{"small.tga"}, "small.tga is empty."},
+      {{"short.tga"}, "short.tga ends early: File truncated?"},
+      // A file named outright must be readable; a wildcard passes over it.
+      {{"photo.webp"}, "photo.webp: .WEBP pictures cannot be read."},
+      {{"photo.web*"}, "No files specified for layer 0."},
       // Group 0 keeps no picture while group 1 makes the frames.
       {{"/K3", "a.tga", "/CH", "/K1", "b*.tga"}, "No input files to process"},
   });
