@@ -17,6 +17,12 @@ std::string ExtensionOf(std::string_view name) {
   return std::string(after.substr(0, kExtensionLength));
 }
 
+std::string WholeExtensionOf(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.find_first_of("/\\", dot) != std::string_view::npos) return {};
+  return std::string(name.substr(dot + 1));
+}
+
 std::string ForceExtension(std::string_view name, std::string_view extension) {
   if (name.empty()) return {};
   size_t dot = name.rfind('.');

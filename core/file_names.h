@@ -9,6 +9,8 @@
 // The text after the last "." of the name, at most 3 characters; empty when
 // there is no "." or a directory separator ("/" or "\") follows it.
 std::string ExtensionOf(std::string_view name);
+// All of the text after the last ".", however long; empty as for ExtensionOf.
+std::string WholeExtensionOf(std::string_view name);
 // The name up to and including its last "." followed by the extension, or
 // the name, "." and the extension when it has none; an empty name stays empty.
 std::string ForceExtension(std::string_view name, std::string_view extension);

@@ -25,6 +25,7 @@ enum class FileKind : uint8_t {
   Text = 12,      // "TXT", "SIG"
   Repeat = 13,    // made only by "/REP": the previous picture again
   Png = 14,
+  Video = 17,     // a frame of a video clip ("MP4", "MKV", "WEBM" ... matched whole)
 };
 
 enum class EntryLocation : uint8_t {

@@ -7,6 +7,7 @@
 
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
+#include "input/video_reader.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ uint32_t Dword(const std::array<uint8_t, kHeaderBytes>& header, size_t offset) {
 
 uint32_t AnimationFrameCount(const FoundFile& file, FileKind kind) {
   if (file.Size == 0) FatalError(file.Name + " is empty.");
+  if (kind == FileKind::Video) return VideoFactsOf(file.Path, file.Name).FrameCount;
   std::array<uint8_t, kHeaderBytes> header{};
   std::FILE* stream = std::fopen(file.Path.c_str(), "rb");
   if (stream == nullptr) ExitOnSystemError(false, file.Path);

@@ -26,6 +26,11 @@ constexpr ExtensionKind kExtensionKinds[] = {
     {"PNG", FileKind::Png},
 };
 
+// Clips are known by their whole extension, so that the four-letter ones
+// count and "FLV" is not taken for a flic; every other kind by three letters.
+constexpr std::string_view kVideoExtensions[] = {"MP4", "M4V", "MOV", "MKV", "WEBM", "AVI",
+                                                 "MPG", "MPEG", "OGV", "FLV", "Y4M", "APNG"};
+
 // The name an entry sorts by: the member's for archive members.
 const std::string& SortName(const InputEntry& entry) {
   return entry.Location == EntryLocation::PlainFile ? entry.FileName : entry.MemberName;
@@ -47,6 +52,9 @@ void NewGroup() {
 }
 
 FileKind FileKindOf(std::string_view name) {
+  const std::string whole = UpperCase(WholeExtensionOf(name));
+  for (std::string_view video : kVideoExtensions)
+    if (whole == video) return FileKind::Video;
   std::string extension = UpperCase(ExtensionOf(name));
   for (const ExtensionKind& row : kExtensionKinds) {
     if (row.Extension.size() == 2 ? extension.starts_with(row.Extension) : extension == row.Extension)

@@ -13,13 +13,16 @@
 #include "driver/input_list.h"
 #include "driver/option_numbers.h"
 #include "input/archive_member.h"
+#include "input/video_frame_table.h"
 #include "platform/archive/archive.h"
 #include "platform/files.h"
 
 namespace {
 
 // Marks of an animation followed by a frame range, tried in this order.
-constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:"};
+constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:",
+                                            ".MP4:", ".M4V:", ".MOV:", ".MKV:", ".WEBM:", ".AVI:", ".MPG:",
+                                            ".MPEG:", ".OGV:", ".FLV:", ".Y4M:", ".APNG:"};
 constexpr std::string_view kArchiveMarks[] = {".ZIP:", ".LZH:"};
 constexpr std::string_view kDefaultMemberMasks = "*.tga *.img *.gif *.pcx *.dib *.bmp *.png";
 // Extensions of the files a specification may pick up; every one that begins
@@ -72,12 +75,6 @@ bool HasNoExtensionDot(const std::string& path) {
   return path.find('.', start) == std::string::npos;
 }
 
-// All of the name after its last ".", where ExtensionOf keeps three letters.
-std::string WholeExtensionOf(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
 // The members of an archive that match the member masks, in archive order.
 // An archive that cannot be listed ends the run.
 std::vector<ArchiveMember> ListArchiveMembers(const std::string& path, ArchiveKind kind) {
@@ -101,17 +98,44 @@ uint32_t FrameCountOf(const InputEntry& entry, const FoundFile& file) {
   return frames;
 }
 
-// The entry, or all its frames, or one of them, into the group's pending
-// list in name order.
-void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t frame) {
+bool IsAnimation(FileKind kind) {
+  return kind == FileKind::Flic || kind == FileKind::Van || kind == FileKind::Ani || kind == FileKind::Video;
+}
+
+// A clip's frames are counted once here, also for a range, whose frames must
+// all be there.
+uint32_t TakeVideoFrames(const InputEntry& entry, const FoundFile& file, int32_t first, int32_t last) {
+  const uint32_t frames = FrameCountOf(entry, file);
+  const int32_t asked = std::max(first, last);
+  if (asked > 0 && static_cast<uint32_t>(asked) > frames) {
+    const std::string& name = entry.Location == EntryLocation::PlainFile ? file.Name : entry.MemberName;
+    FatalError(VideoFrameMissingMessage(name, frames, static_cast<uint32_t>(asked)));
+  }
+  return frames;
+}
+
+// The entry, or all its frames, or the frames first to last (1-based; -1:
+// all), into the group's pending list in name order.
+void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t first, int32_t last) {
   std::vector<InputEntry> chain;
-  bool animation = entry.Kind == FileKind::Flic || entry.Kind == FileKind::Van || entry.Kind == FileKind::Ani;
-  if (animation && frame < 0) {
-    uint32_t frames = FrameCountOf(entry, file);
+  uint32_t frames = 0;
+  bool counted = false;
+  if (entry.Kind == FileKind::Video) {
+    frames = TakeVideoFrames(entry, file, first, last);
+    counted = true;
+  }
+  const bool animation = IsAnimation(entry.Kind);
+  if (first >= 0) {
+    // A picture that is no animation comes once per frame asked.
+    for (int32_t frame = first - 1; frame <= last - 1; ++frame) {
+      if (animation) entry.Frame = static_cast<uint32_t>(frame);
+      chain.push_back(entry);
+    }
+  } else if (animation) {
+    if (!counted) frames = FrameCountOf(entry, file);
     chain.assign(frames, entry);
     for (uint32_t i = 0; i < frames; ++i) chain[i].Frame = i;
   } else {
-    if (animation) entry.Frame = static_cast<uint32_t>(frame);
     chain.push_back(entry);
   }
   if (chain.empty()) return;
@@ -176,23 +200,19 @@ void AddInputSpec(std::string_view specification) {
   // takes is said so. A wildcard passes over such files.
   const bool namedOutright = !HasWildcards(wanted.Typed);
   for (const FoundFile& file : found) {
-    if (!IsPictureExtension(UpperCase(ExtensionOf(file.Name)))) {
+    if (!IsPictureExtension(UpperCase(ExtensionOf(file.Name))) && FileKindOf(file.Name) != FileKind::Video) {
       if (namedOutright) {
         FatalError(file.Path + ": ." + UpperCase(WholeExtensionOf(file.Name)) + " pictures cannot be read.");
       }
       continue;
     }
-    if (first < 0) {
-      AddFileEntries(file, -1);
-    } else {
-      for (int32_t frame = first - 1; frame <= last - 1; ++frame) AddFileEntries(file, frame);
-    }
+    AddFileEntries(file, first, last);
   }
   group.EntryList.insert(group.EntryList.end(), group.PendingList.begin(), group.PendingList.end());
   group.PendingList.clear();
 }
 
-void AddFileEntries(const FoundFile& file, int32_t frame) {
+void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame) {
   InputEntry entry;
   entry.Directory = file.Path.substr(0, file.Path.size() - file.Name.size());
   entry.FileName = file.Name;
@@ -202,7 +222,7 @@ void AddFileEntries(const FoundFile& file, int32_t frame) {
 
   const std::string extension = UpperCase(ExtensionOf(file.Name));
   if (!IsArchiveExtension(extension)) {
-    InsertEntryChain(entry, file, frame);
+    InsertEntryChain(entry, file, firstFrame, lastFrame);
     return;
   }
   entry.Location = extension == "LZH" ? EntryLocation::LzhMember : EntryLocation::ZipMember;
@@ -210,6 +230,6 @@ void AddFileEntries(const FoundFile& file, int32_t frame) {
     entry.MemberName = member.Name;
     entry.MemberPosition = member.Position;
     entry.Kind = FileKindOf(member.Name);
-    InsertEntryChain(entry, file, frame);
+    InsertEntryChain(entry, file, firstFrame, lastFrame);
   }
 }

@@ -18,6 +18,7 @@
 #include "input/targa_reader.h"
 #include "input/text_picture_reader.h"
 #include "input/van_reader.h"
+#include "input/video_reader.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
     case FileKind::Bmp:       return ReadBmp(shortName, buffer);
     case FileKind::Van:       return ReadVanFrame(shortName, entry.Frame, buffer);
     case FileKind::Png:       return ReadPng(shortName, buffer);
+    case FileKind::Video:     return ReadVideoFrame(shortName, entry.Frame, buffer);
     case FileKind::Text:      return ReadTextPicture(CurrentTextStyle(), buffer);
     case FileKind::Repeat:    break;
   }
@@ -97,6 +99,7 @@ PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& s
     case FileKind::Van:       return ReadVanSize(shortName);
     case FileKind::Ani:       return ReadAniSize(shortName);
     case FileKind::Png:       return ReadPngSize(shortName);
+    case FileKind::Video:     return ReadVideoSize(shortName);
     case FileKind::Text:      return ReadTextPictureSize(CurrentTextStyle());
     case FileKind::Repeat:    break;
   }

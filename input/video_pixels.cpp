@@ -1,0 +1,66 @@
+#include "input/video_pixels.h"
+
+#include <climits>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+// Bit-exact arithmetic, rounded rather than truncated, in every step. The
+// scaling method picks how chroma planes of lower resolution are widened;
+// it is the one ffmpeg's own conversion uses unless told otherwise.
+constexpr int kScalerFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT;
+constexpr int kUnitContrast = 1 << 16;  // the library's fixed point for 1.0
+constexpr int kUnitSaturation = 1 << 16;
+
+bool SameForm(const VideoScaler& scaler, const AVFrame& frame) {
+  return scaler.Context && scaler.Width == frame.width && scaler.Height == frame.height &&
+         scaler.Format == frame.format && scaler.ColourSpace == frame.colorspace && scaler.Range == frame.color_range;
+}
+
+// The frame's matrix, and its range when it names one; without one the
+// library's own choice stands (full range for grey and RGB, limited for
+// YUV but the full-range "J" forms).
+bool Prepare(VideoScaler& scaler, const AVFrame& frame) {
+  scaler.Context.reset(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
+                                      frame.height, AV_PIX_FMT_BGRA, kScalerFlags, nullptr, nullptr, nullptr));
+  if (!scaler.Context) return false;
+  int* sourceTable = nullptr;
+  int* targetTable = nullptr;
+  int sourceFull = 0;
+  int targetFull = 0;
+  int brightness = 0;
+  int contrast = kUnitContrast;
+  int saturation = kUnitSaturation;
+  sws_getColorspaceDetails(scaler.Context.get(), &sourceTable, &sourceFull, &targetTable, &targetFull, &brightness,
+                           &contrast, &saturation);
+  if (frame.color_range != AVCOL_RANGE_UNSPECIFIED) sourceFull = frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+  const int* matrix = sws_getCoefficients(frame.colorspace);
+  sws_setColorspaceDetails(scaler.Context.get(), matrix, sourceFull, matrix, targetFull, brightness, contrast,
+                           saturation);
+  scaler.Width = frame.width;
+  scaler.Height = frame.height;
+  scaler.Format = frame.format;
+  scaler.ColourSpace = frame.colorspace;
+  scaler.Range = frame.color_range;
+  return true;
+}
+
+}  // namespace
+
+bool ConvertVideoFrame(VideoScaler& scaler, const AVFrame& frame, PictureBuffer& buffer) {
+  if (frame.width <= 0 || frame.height <= 0 || frame.width > INT_MAX / static_cast<int>(kTrueColourBytes)) return false;
+  if (!SameForm(scaler, frame) && !Prepare(scaler, frame)) return false;
+  AllocPicture(buffer, kTrueColourBytes * static_cast<uint32_t>(frame.width), static_cast<uint32_t>(frame.height));
+  uint8_t* const target[4] = {buffer.Block, nullptr, nullptr, nullptr};
+  const int targetStride[4] = {static_cast<int>(buffer.BytesPerRow), 0, 0, 0};
+  return sws_scale(scaler.Context.get(), frame.data, frame.linesize, 0, frame.height, target, targetStride) ==
+         frame.height;
+}
+
+bool VideoFrameHasAlpha(const AVFrame& frame) {
+  const AVPixFmtDescriptor* form = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+  return form != nullptr && (form->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
+}

@@ -1,0 +1,136 @@
+#include "input/video_reader.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/fatal_error.h"
+#include "core/input_buffer.h"
+#include "input/reader_state.h"
+#include "input/video_decoder.h"
+#include "input/video_pixels.h"
+
+namespace {
+
+// What tells one clip from another: the full path, and the size and
+// modification time, so that a file rewritten under the same name is not
+// taken for the old one. A clip in memory is told by its address and size.
+struct VideoFileKey {
+  std::string Path;
+  uint64_t Size = 0;
+  int64_t ModifiedTime = 0;  // file clock ticks
+  bool operator==(const VideoFileKey&) const = default;
+};
+
+// The one clip kept open, with its converter.
+struct VideoCache {
+  VideoFileKey Key;
+  bool Open = false;
+  VideoDecoder Decoder;
+  VideoScaler Scaler;
+  uint64_t FramesDecodedBefore = 0;  // by decoders closed since the start
+};
+
+VideoCache Cache;
+
+// The libraries' own messages would go to the console.
+void SilenceLibraries() { av_log_set_level(AV_LOG_QUIET); }
+
+VideoFileKey KeyOfFile(const std::string& path) {
+  VideoFileKey key;
+  std::error_code error;
+  const auto modified = std::filesystem::last_write_time(path, error);
+  if (!error) key.ModifiedTime = static_cast<int64_t>(modified.time_since_epoch().count());
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error) key.Size = size;
+  key.Path = std::filesystem::absolute(path, error).string();
+  return key;
+}
+
+VideoFileKey KeyOfMemory(const uint8_t* bytes, size_t size) {
+  return {{}, size, static_cast<int64_t>(reinterpret_cast<intptr_t>(bytes))};
+}
+
+void CloseCache() {
+  Cache.FramesDecodedBefore += Cache.Decoder.FramesDecoded;
+  Cache.Decoder.FramesDecoded = 0;
+  CloseVideo(Cache.Decoder);
+  Cache.Scaler = VideoScaler{};
+  Cache.Open = false;
+}
+
+// The clip open in the cache, opened (and its frames counted) unless it is
+// there already.
+VideoDecoder& OpenClip(const VideoFileKey& key, const VideoSource& source, const std::string& name) {
+  SilenceLibraries();
+  if (Cache.Open && Cache.Key == key) return Cache.Decoder;
+  CloseCache();
+  // Decoding threads speed up a clip read from disk; a clip in memory is
+  // one being fuzzed, kept on one thread.
+  Cache.Decoder.ThreadCount = source.Bytes == nullptr ? 0 : 1;
+  StartVideo(Cache.Decoder, source, name);
+  Cache.Key = key;
+  Cache.Open = true;
+  return Cache.Decoder;
+}
+
+VideoFacts FactsOf(const VideoDecoder& decoder) {
+  const AVStream& stream = VideoStreamOf(decoder);
+  VideoFacts facts;
+  facts.FrameCount = decoder.Table.FrameCount;
+  facts.Width = stream.codecpar->width;
+  facts.Height = stream.codecpar->height;
+  const AVRational aspect = stream.sample_aspect_ratio.num > 0 ? stream.sample_aspect_ratio
+                                                               : stream.codecpar->sample_aspect_ratio;
+  if (aspect.num > 0 && aspect.den > 0) {
+    facts.PixelAspectWidth = aspect.num;
+    facts.PixelAspectHeight = aspect.den;
+  }
+  facts.FrameDurationsMs = FrameDurationsMs(decoder.Table, stream.time_base.num, stream.time_base.den);
+  return facts;
+}
+
+PictureRead ReadFrame(VideoDecoder& decoder, const std::string& name, uint32_t frame, PictureBuffer& buffer) {
+  const AVFrame& decoded = DecodeVideoFrame(decoder, frame, name);
+  if (!ConvertVideoFrame(Cache.Scaler, decoded, buffer)) {
+    FatalError(name + ": video frames of this pixel format cannot be converted.");
+  }
+  if (VideoFrameHasAlpha(decoded)) OpaquePicture = false;
+  return {decoded.width, decoded.height, kLayoutBgra};
+}
+
+}  // namespace
+
+PictureRead ReadVideoFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer) {
+  const std::string& path = InputBuffer.Name;
+  VideoDecoder& decoder = OpenClip(KeyOfFile(path), {path, nullptr, 0}, fileName);
+  return ReadFrame(decoder, fileName, frame, buffer);
+}
+
+PictureShape ReadVideoSize(const std::string& fileName) {
+  const std::string& path = InputBuffer.Name;
+  const VideoFacts facts = FactsOf(OpenClip(KeyOfFile(path), {path, nullptr, 0}, fileName));
+  return {facts.Width, facts.Height, false};
+}
+
+VideoFacts VideoFactsOf(const std::string& path, const std::string& name) {
+  return FactsOf(OpenClip(KeyOfFile(path), {path, nullptr, 0}, name));
+}
+
+void ForgetVideoDecoder() { CloseCache(); }
+
+uint64_t VideoFramesDecoded() { return Cache.FramesDecodedBefore + Cache.Decoder.FramesDecoded; }
+
+VideoFacts VideoFactsInMemory(const uint8_t* bytes, size_t size, const std::string& name) {
+  return FactsOf(OpenClip(KeyOfMemory(bytes, size), {{}, bytes, size}, name));
+}
+
+PictureRead ReadVideoFrameInMemory(const uint8_t* bytes, size_t size, const std::string& name, uint32_t frame,
+                                   PictureBuffer& buffer) {
+  VideoDecoder& decoder = OpenClip(KeyOfMemory(bytes, size), {{}, bytes, size}, name);
+  return ReadFrame(decoder, name, frame, buffer);
+}
