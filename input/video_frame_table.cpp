@@ -53,14 +53,15 @@ void FinishVideoFrameTable(VideoFrameTable& table) {
     table.FrameCount -= table.BeforeFirstKey;
     if (table.TimesComplete) table.Times.erase(table.Times.begin(), table.Times.begin() + table.BeforeFirstKey);
   }
-  std::sort(table.Times.begin(), table.Times.end());
-  const bool distinct = std::adjacent_find(table.Times.begin(), table.Times.end()) == table.Times.end();
-  if (!table.TimesComplete || !distinct) table.Times.clear();
+  if (!table.TimesComplete) table.Times.clear();
   table.Times.shrink_to_fit();
+  std::sort(table.Times.begin(), table.Times.end());
+  table.TimesTellFrames =
+      !table.Times.empty() && std::adjacent_find(table.Times.begin(), table.Times.end()) == table.Times.end();
 }
 
 std::optional<VideoKeyframe> KeyframeBefore(const VideoFrameTable& table, uint32_t frame) {
-  if (frame >= table.Times.size()) return std::nullopt;
+  if (!table.TimesTellFrames || frame >= table.Times.size()) return std::nullopt;
   const int64_t shownAt = table.Times[frame];
   std::optional<VideoKeyframe> best;
   for (const VideoKeyframe& keyframe : table.Keyframes) {
@@ -70,6 +71,7 @@ std::optional<VideoKeyframe> KeyframeBefore(const VideoFrameTable& table, uint32
 }
 
 std::optional<uint32_t> FrameShownAt(const VideoFrameTable& table, int64_t time) {
+  if (!table.TimesTellFrames) return std::nullopt;
   const auto found = std::lower_bound(table.Times.begin(), table.Times.end(), time);
   if (found == table.Times.end() || *found != time) return std::nullopt;
   return static_cast<uint32_t>(found - table.Times.begin());

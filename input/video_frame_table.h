@@ -30,8 +30,11 @@ struct VideoKeyframe {
 struct VideoFrameTable {
   uint32_t FrameCount = 0;
   // The presentation time of each frame, ascending; empty when some frame
-  // has none or two share one (frames are then found by counting only).
+  // has none.
   std::vector<int64_t> Times;
+  // No two frames share a time, so a time tells which frame it is. Without
+  // that, frames are found by counting from the start only.
+  bool TimesTellFrames = false;
   std::vector<VideoKeyframe> Keyframes;  // in decoding order
   int64_t LastDuration = 0;              // of the frame shown last, in ticks
 
@@ -50,9 +53,10 @@ void AddVideoPacket(VideoFrameTable& table, const VideoPacketInfo& packet);
 void FinishVideoFrameTable(VideoFrameTable& table);
 
 // The last keyframe shown at or before frame `frame` (0-based), for a seek.
-// None when the times are unknown or no keyframe comes that early.
+// None when the times do not tell frames or no keyframe comes that early.
 std::optional<VideoKeyframe> KeyframeBefore(const VideoFrameTable& table, uint32_t frame);
-// The frame shown at `time`; none when no frame is.
+// The frame shown at `time`; none when no frame is, or the times do not tell
+// frames.
 std::optional<uint32_t> FrameShownAt(const VideoFrameTable& table, int64_t time);
 // How long each frame is shown, in ms (rounded): the differences of the
 // frame times, and for the last frame its packet's duration when it has one.
