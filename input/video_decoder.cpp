@@ -237,10 +237,11 @@ AVFrame* NextDecodedFrame(VideoSession& session, const std::string& name) {
   }
 }
 
-// To the keyframe before the frame; false when the demuxer cannot seek there.
-bool SeekBefore(VideoDecoder& decoder, const VideoKeyframe& keyframe) {
+// To the last keyframe at or before `time`; false when the demuxer cannot
+// seek there.
+bool SeekTo(VideoDecoder& decoder, int64_t time) {
   VideoSession& session = decoder.Session;
-  if (av_seek_frame(session.Format.get(), session.Stream, keyframe.SeekTime, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  if (av_seek_frame(session.Format.get(), session.Stream, time, AVSEEK_FLAG_BACKWARD) < 0) return false;
   avcodec_flush_buffers(session.Codec.get());
   session.Draining = false;
   decoder.PositionKnown = false;
@@ -248,16 +249,30 @@ bool SeekBefore(VideoDecoder& decoder, const VideoKeyframe& keyframe) {
 }
 
 // A frame behind the decoder is reached by a seek, or else from the start;
-// one ahead of it by a seek when a keyframe lies between.
-void ComeNear(VideoDecoder& decoder, uint32_t frame, const std::string& name) {
+// one ahead of it by a seek when a keyframe lies between. Demultiplexers
+// index keyframes by presentation time or by decoding time: the first seek
+// goes by the keyframe's presentation time. Gives the keyframe sought.
+std::optional<VideoKeyframe> ComeNear(VideoDecoder& decoder, uint32_t frame, const std::string& name) {
   const bool behind = frame < decoder.NextFrame;
   const std::optional<VideoKeyframe> keyframe = KeyframeBefore(decoder.Table, frame);
   if (keyframe) {
     const std::optional<uint32_t> keyframeFrame = FrameShownAt(decoder.Table, keyframe->ShownAt);
     const bool skipsFrames = keyframeFrame && *keyframeFrame > decoder.NextFrame;
-    if ((behind || skipsFrames) && SeekBefore(decoder, *keyframe)) return;
+    if ((behind || skipsFrames) && SeekTo(decoder, keyframe->ShownAt)) return keyframe;
   }
   if (behind) Restart(decoder, name);
+  return std::nullopt;
+}
+
+// A seek that landed past the frame, or nowhere known: by the decoding
+// time, which lands at the keyframe or before it, once; then from the start.
+void SeekEarlier(VideoDecoder& decoder, std::optional<VideoKeyframe>& sought, const std::string& name) {
+  if (sought && sought->Earliest < sought->ShownAt && SeekTo(decoder, sought->Earliest)) {
+    sought.reset();
+    return;
+  }
+  sought.reset();
+  Restart(decoder, name);
 }
 
 int64_t TimeOf(const AVFrame& frame) {
@@ -285,14 +300,14 @@ void StartVideo(VideoDecoder& decoder, const VideoSource& source, const std::str
 
 const AVFrame& DecodeVideoFrame(VideoDecoder& decoder, uint32_t frame, const std::string& name) {
   if (frame >= decoder.Table.FrameCount) FatalError(VideoFrameMissingMessage(name, decoder.Table.FrameCount, frame + 1));
-  if (!decoder.PositionKnown || frame != decoder.NextFrame) ComeNear(decoder, frame, name);
+  std::optional<VideoKeyframe> sought;
+  if (!decoder.PositionKnown || frame != decoder.NextFrame) sought = ComeNear(decoder, frame, name);
   int64_t firstFrame = -1;  // of this call, for the percentage
   for (;;) {
     AVFrame* decoded = NextDecodedFrame(decoder.Session, name);
     if (decoded == nullptr) {
       if (!decoder.PositionKnown) {
-        // A seek that led nowhere known: the start is.
-        Restart(decoder, name);
+        SeekEarlier(decoder, sought, name);
         continue;
       }
       FatalError(name + " decodes to " + std::to_string(decoder.NextFrame) + " frames, not the " +
@@ -302,7 +317,7 @@ const AVFrame& DecodeVideoFrame(VideoDecoder& decoder, uint32_t frame, const std
     if (!decoder.PositionKnown) {
       const std::optional<uint32_t> shown = FrameShownAt(decoder.Table, TimeOf(*decoded));
       if (!shown || *shown > frame) {
-        Restart(decoder, name);
+        SeekEarlier(decoder, sought, name);
         continue;
       }
       decoder.NextFrame = *shown;

@@ -11,10 +11,7 @@ constexpr int64_t kMsPerSecond = 1000;
 // Below this a product of ticks and the tick's size stays exact in 64 bits.
 constexpr __int128 kExactLimit = int64_t{1} << 62;
 
-// Decoding order and presentation order agree on where a keyframe stands
-// only as far as the earlier of its two times: seeking there can land on an
-// earlier keyframe, never on a later one.
-int64_t SeekTimeOf(const VideoPacketInfo& packet) {
+int64_t EarliestTimeOf(const VideoPacketInfo& packet) {
   if (packet.DecodedAt == kNoVideoTime) return packet.ShownAt;
   return std::min(packet.DecodedAt, packet.ShownAt);
 }
@@ -40,7 +37,7 @@ void AddVideoPacket(VideoFrameTable& table, const VideoPacketInfo& packet) {
     table.TimesComplete = false;
     return;
   }
-  if (packet.Key) table.Keyframes.push_back({SeekTimeOf(packet), packet.ShownAt});
+  if (packet.Key) table.Keyframes.push_back({packet.ShownAt, EarliestTimeOf(packet)});
   if (packet.ShownAt >= table.LatestShownAt) {
     table.LatestShownAt = packet.ShownAt;
     table.LastDuration = packet.Duration;

@@ -20,11 +20,11 @@ struct VideoPacketInfo {
   bool Discard = false;              // decoded only as a reference, never shown
 };
 
-// Where decoding starts for a frame: the stream time to seek to, and the
-// time the keyframe is shown at.
+// Where decoding can start: a keyframe's presentation time, and the earlier
+// of its decoding and presentation times.
 struct VideoKeyframe {
-  int64_t SeekTime = 0;
   int64_t ShownAt = 0;
+  int64_t Earliest = 0;
 };
 
 struct VideoFrameTable {
