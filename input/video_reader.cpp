@@ -8,6 +8,7 @@ extern "C" {
 #include <filesystem>
 #include <string>
 
+#include "core/console_messages.h"
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
 #include "input/reader_state.h"
@@ -33,6 +34,7 @@ struct VideoCache {
   VideoDecoder Decoder;
   VideoScaler Scaler;
   uint64_t FramesDecodedBefore = 0;  // by decoders closed since the start
+  std::string AspectToldFor;         // the last clip whose pixel aspect the console told
 };
 
 VideoCache Cache;
@@ -63,19 +65,14 @@ void CloseCache() {
   Cache.Open = false;
 }
 
-// The clip open in the cache, opened (and its frames counted) unless it is
-// there already.
-VideoDecoder& OpenClip(const VideoFileKey& key, const VideoSource& source, const std::string& name) {
-  SilenceLibraries();
-  if (Cache.Open && Cache.Key == key) return Cache.Decoder;
-  CloseCache();
-  // Decoding threads speed up a clip read from disk; a clip in memory is
-  // one being fuzzed, kept on one thread.
-  Cache.Decoder.ThreadCount = source.Bytes == nullptr ? 0 : 1;
-  StartVideo(Cache.Decoder, source, name);
-  Cache.Key = key;
-  Cache.Open = true;
-  return Cache.Decoder;
+// Pixels that are not square are told once: they stay as they are stored,
+// so the picture looks narrower or wider than the clip is meant to.
+void TellPixelAspect(const VideoFacts& facts, const std::string& name) {
+  if (facts.PixelAspectWidth == facts.PixelAspectHeight || facts.PixelAspectWidth == 0) return;
+  if (Cache.AspectToldFor == Cache.Key.Path) return;
+  Cache.AspectToldFor = Cache.Key.Path;
+  StatusWriteLine(name + " has pixels of aspect " + std::to_string(facts.PixelAspectWidth) + ":" +
+                  std::to_string(facts.PixelAspectHeight) + ", shown square (/SC scales).");
 }
 
 VideoFacts FactsOf(const VideoDecoder& decoder) {
@@ -92,6 +89,22 @@ VideoFacts FactsOf(const VideoDecoder& decoder) {
   }
   facts.FrameDurationsMs = FrameDurationsMs(decoder.Table, stream.time_base.num, stream.time_base.den);
   return facts;
+}
+
+// The clip open in the cache, opened (and its frames counted) unless it is
+// there already.
+VideoDecoder& OpenClip(const VideoFileKey& key, const VideoSource& source, const std::string& name) {
+  SilenceLibraries();
+  if (Cache.Open && Cache.Key == key) return Cache.Decoder;
+  CloseCache();
+  // Decoding threads speed up a clip read from disk; a clip in memory is
+  // one being fuzzed, kept on one thread.
+  Cache.Decoder.ThreadCount = source.Bytes == nullptr ? 0 : 1;
+  StartVideo(Cache.Decoder, source, name);
+  Cache.Key = key;
+  Cache.Open = true;
+  TellPixelAspect(FactsOf(Cache.Decoder), name);
+  return Cache.Decoder;
 }
 
 PictureRead ReadFrame(VideoDecoder& decoder, const std::string& name, uint32_t frame, PictureBuffer& buffer) {

@@ -73,6 +73,20 @@ TEST_F(InputListTest, FileKindFollowsTheExtension) {
   EXPECT_EQ(FileKindOf("x.sig"), FileKind::Text);
 }
 
+// Clip extensions count whole, four letters too; the other kinds keep their
+// three letters ("x.flvx" is still a flic, "x.web" still no clip).
+TEST_F(InputListTest, ClipsAreKnownByTheirWholeExtension) {
+  for (const char* name : {"x.mp4", "x.M4V", "x.mov", "x.mkv", "x.webm", "x.AVI", "x.mpg", "x.MPEG", "x.ogv", "x.flv",
+                           "x.y4m", "x.apng", "dir.mp4/x.APNG"}) {
+    EXPECT_EQ(FileKindOf(name), FileKind::Video) << name;
+  }
+  EXPECT_EQ(FileKindOf("x.flvx"), FileKind::Flic);
+  EXPECT_EQ(FileKindOf("x.web"), FileKind::Targa);
+  EXPECT_EQ(FileKindOf("x.webmx"), FileKind::Targa);
+  EXPECT_EQ(FileKindOf("x.mp4.tga"), FileKind::Targa);
+  EXPECT_EQ(FileKindOf("dir.mp4/x"), FileKind::Targa);
+}
+
 TEST_F(InputListTest, AnimationsExpandIntoFramesOrAChosenRange) {
   WriteFile("anim.fli", FlicBytes(7));
   WriteFile("walk.ani", AniBytes(3, 20, 10));

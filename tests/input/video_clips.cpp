@@ -12,6 +12,14 @@ namespace {
 // Where Debian's ffmpeg package puts it (scripts/install-deps.sh installs it).
 constexpr const char* kFfmpeg = "/usr/bin/ffmpeg";
 
+constexpr const char* kPillowScript = R"(
+import sys
+from PIL import Image
+with open(sys.argv[1], 'wb') as out:
+    for name in sys.argv[2:]:
+        out.write(Image.open(name).convert('RGBA').tobytes())
+)";
+
 }  // namespace
 
 void MakeClip(const std::filesystem::path& clip, const std::vector<std::string>& outputArguments,
@@ -30,6 +38,18 @@ std::string FfmpegFramesRgba(const std::filesystem::path& clip) {
                            "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgba", raw.string()});
   EXPECT_EQ(result.ExitCode, 0) << "ffmpeg could not decode " << clip << ": " << result.Err;
   return result.ExitCode == 0 ? ReadFileBytes(raw) : std::string();
+}
+
+std::string PicturesRgbaByPillow(const std::vector<std::filesystem::path>& pictures) {
+  if (pictures.empty()) return {};
+  const std::filesystem::path out = pictures.front().parent_path() / "pillow.rgba";
+  std::vector<std::string> arguments = {"-c", kPillowScript, out.string()};
+  for (const std::filesystem::path& picture : pictures) arguments.push_back(picture.string());
+  const ProgramResult result = RunProgram(PYTHON_BINARY, arguments);
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  std::string rgba = result.ExitCode == 0 ? ReadFileBytes(out) : std::string();
+  std::filesystem::remove(out);
+  return rgba;
 }
 
 std::string FrameOf(const std::string& frames, size_t index, size_t frameBytes) {

@@ -20,6 +20,10 @@ void MakeClip(const std::filesystem::path& clip, const std::vector<std::string>&
 // once (no frame rate conversion).
 std::string FfmpegFramesRgba(const std::filesystem::path& clip);
 
+// The pictures as Pillow reads them, converted to RGBA, one after the other
+// (one Python run for all of them).
+std::string PicturesRgbaByPillow(const std::vector<std::filesystem::path>& pictures);
+
 // Frame `index` of such a decoding, `frameBytes` long.
 std::string FrameOf(const std::string& frames, size_t index, size_t frameBytes);
 
