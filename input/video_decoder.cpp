@@ -32,7 +32,9 @@ constexpr std::string_view kVideoDemuxers[] = {
 
 [[noreturn]] void Damaged(const std::string& name, int error) {
   std::array<char, AV_ERROR_MAX_STRING_SIZE> reason{};
-  av_strerror(error, reason.data(), reason.size());
+  // Many of the library's calls fail with a bare -1, which would read as
+  // "Operation not permitted".
+  av_strerror(error == -1 ? AVERROR_UNKNOWN : error, reason.data(), reason.size());
   FatalError(name + " is a damaged video file (" + reason.data() + ").");
 }
 
@@ -140,12 +142,16 @@ std::string CodecName(const AVCodecParameters& parameters) {
   return av_fourcc_make_string(fourcc.data(), parameters.codec_tag);
 }
 
+[[noreturn]] void CannotDecode(const std::string& name, const AVCodecParameters& parameters) {
+  FatalError(name + ": video codec " + CodecName(parameters) + " cannot be decoded.");
+}
+
 void OpenCodec(VideoDecoder& decoder, const std::string& name) {
   VideoSession& session = decoder.Session;
   const AVStream& stream = *session.Format->streams[session.Stream];
   const AVCodecParameters& parameters = *stream.codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
-  if (codec == nullptr) FatalError(name + ": video codec " + CodecName(parameters) + " cannot be decoded.");
+  if (codec == nullptr) CannotDecode(name, parameters);
 
   const uint64_t mostPixels = std::min(kMostPixels, AvailableMemory() / kBytesPerPixelHeld);
   if (static_cast<uint64_t>(std::max(parameters.width, 0)) * static_cast<uint64_t>(std::max(parameters.height, 0)) >
@@ -159,8 +165,8 @@ void OpenCodec(VideoDecoder& decoder, const std::string& name) {
   session.Codec->pkt_timebase = stream.time_base;
   session.Codec->thread_count = decoder.ThreadCount;
   session.Codec->max_pixels = static_cast<int64_t>(mostPixels);
-  error = avcodec_open2(session.Codec.get(), codec, nullptr);
-  if (error < 0) Damaged(name, error);
+  // A decoder that will not start on the stream's parameters cannot decode it.
+  if (avcodec_open2(session.Codec.get(), codec, nullptr) < 0) CannotDecode(name, parameters);
 
   session.Packet.reset(av_packet_alloc());
   session.Frame.reset(av_frame_alloc());
