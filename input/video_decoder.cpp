@@ -31,6 +31,7 @@ constexpr std::string_view kVideoDemuxers[] = {
 };
 
 [[noreturn]] void Damaged(const std::string& name, int error) {
+  if (error == AVERROR(ENOMEM)) FatalError(name + " needs more memory than is available.");
   std::array<char, AV_ERROR_MAX_STRING_SIZE> reason{};
   // Many of the library's calls fail with a bare -1, which would read as
   // "Operation not permitted".

@@ -1,6 +1,7 @@
 #include "input/video_pixels.h"
 
 #include <climits>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -15,9 +16,26 @@ constexpr int kScalerFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT;
 constexpr int kUnitContrast = 1 << 16;  // the library's fixed point for 1.0
 constexpr int kUnitSaturation = 1 << 16;
 
+static_assert(sizeof(AVColorSpace) == sizeof(int) && sizeof(AVColorRange) == sizeof(int));
+
+// Decoders copy these two fields from the stream unchecked; a damaged one
+// holds a number no enumerator has, which is read as a plain number and
+// taken for "unspecified".
+int ColourSpaceOf(const AVFrame& frame) {
+  int value = 0;
+  std::memcpy(&value, &frame.colorspace, sizeof value);
+  return value >= 0 && value < AVCOL_SPC_NB ? value : AVCOL_SPC_UNSPECIFIED;
+}
+
+int RangeOf(const AVFrame& frame) {
+  int value = 0;
+  std::memcpy(&value, &frame.color_range, sizeof value);
+  return value >= 0 && value < AVCOL_RANGE_NB ? value : AVCOL_RANGE_UNSPECIFIED;
+}
+
 bool SameForm(const VideoScaler& scaler, const AVFrame& frame) {
   return scaler.Context && scaler.Width == frame.width && scaler.Height == frame.height &&
-         scaler.Format == frame.format && scaler.ColourSpace == frame.colorspace && scaler.Range == frame.color_range;
+         scaler.Format == frame.format && scaler.ColourSpace == ColourSpaceOf(frame) && scaler.Range == RangeOf(frame);
 }
 
 // The frame's matrix, and its range when it names one; without one the
@@ -36,15 +54,16 @@ bool Prepare(VideoScaler& scaler, const AVFrame& frame) {
   int saturation = kUnitSaturation;
   sws_getColorspaceDetails(scaler.Context.get(), &sourceTable, &sourceFull, &targetTable, &targetFull, &brightness,
                            &contrast, &saturation);
-  if (frame.color_range != AVCOL_RANGE_UNSPECIFIED) sourceFull = frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-  const int* matrix = sws_getCoefficients(frame.colorspace);
+  const int range = RangeOf(frame);
+  if (range != AVCOL_RANGE_UNSPECIFIED) sourceFull = range == AVCOL_RANGE_JPEG ? 1 : 0;
+  const int* matrix = sws_getCoefficients(ColourSpaceOf(frame));
   sws_setColorspaceDetails(scaler.Context.get(), matrix, sourceFull, matrix, targetFull, brightness, contrast,
                            saturation);
   scaler.Width = frame.width;
   scaler.Height = frame.height;
   scaler.Format = frame.format;
-  scaler.ColourSpace = frame.colorspace;
-  scaler.Range = frame.color_range;
+  scaler.ColourSpace = ColourSpaceOf(frame);
+  scaler.Range = range;
   return true;
 }
 

@@ -2,8 +2,11 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -39,8 +42,15 @@ struct VideoCache {
 
 VideoCache Cache;
 
+// No single block the libraries ask for may take more than this share of
+// the memory: a damaged length field can otherwise ask for gigabytes.
+constexpr uint64_t kLargestBlockShare = 4;
+
 // The libraries' own messages would go to the console.
-void SilenceLibraries() { av_log_set_level(AV_LOG_QUIET); }
+void SetUpLibraries() {
+  av_log_set_level(AV_LOG_QUIET);
+  av_max_alloc(static_cast<size_t>(std::min<uint64_t>(INT_MAX, AvailableMemory() / kLargestBlockShare)));
+}
 
 VideoFileKey KeyOfFile(const std::string& path) {
   VideoFileKey key;
@@ -94,7 +104,7 @@ VideoFacts FactsOf(const VideoDecoder& decoder) {
 // The clip open in the cache, opened (and its frames counted) unless it is
 // there already.
 VideoDecoder& OpenClip(const VideoFileKey& key, const VideoSource& source, const std::string& name) {
-  SilenceLibraries();
+  SetUpLibraries();
   if (Cache.Open && Cache.Key == key) return Cache.Decoder;
   CloseCache();
   // Decoding threads speed up a clip read from disk; a clip in memory is
