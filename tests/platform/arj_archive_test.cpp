@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -162,6 +163,29 @@ TEST_F(ArjArchiveTest, EveryMethodExtractsTheOriginalBytes) {
     }
     EXPECT_GE(withMethod, 7u);
   }
+}
+
+// Archives made on DOS keep the DOS date and time of the member (date in
+// the high word), which are local times.
+TEST_F(ArjArchiveTest, DosTimesAreReadAsLocalTimes) {
+  std::string bytes = ReadFileBytes(Make("DOS.ARJ", {"-m0"}, {"A.TGA"}));
+  const ArjHeaderSpot member = ArjHeaders(bytes)[1];
+  bytes[member.Basic + 3] = 0;  // host system: DOS
+  const uint32_t stamp = 0x58221883;  // 2024-01-02 03:04:06
+  for (int i = 0; i < 4; ++i) bytes[member.Basic + 8 + i] = static_cast<char>(stamp >> (8 * i));
+  FixArjHeaderCrc(bytes, member);
+  EXPECT_EQ(Extract(Put("DOS.ARJ", bytes)), kArchiveOk);
+  std::tm local{};
+  local.tm_year = 124;
+  local.tm_mon = 0;
+  local.tm_mday = 2;
+  local.tm_hour = 3;
+  local.tm_min = 4;
+  local.tm_sec = 6;
+  local.tm_isdst = -1;
+  struct stat info {};
+  ASSERT_EQ(stat((out_ / "A.TGA").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtime, std::mktime(&local));
 }
 
 // Folders in stored names are kept in the listing and dropped on extraction.
