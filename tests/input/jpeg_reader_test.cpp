@@ -155,17 +155,20 @@ TEST(JpegProgramTest, PicturesWrittenAsPngMatchPillow) {
 }
 
 // A broken JPEG after a good one: the good one's frame stays written, the
-// run ends with the library's reason and exit code 1.
+// run ends with the library's reason and exit code 1. Only a file of no
+// bytes is empty; a short one is read and found cut short.
 TEST(JpegProgramTest, BrokenFileEndsTheRunAfterEarlierFrames) {
   const std::string baseline = JpegFile("baseline");
   struct Case {
     const char* Name;
     std::string File;
-    std::string Reason;
+    std::string Message;
   };
   const Case cases[] = {
-      {"not JPEG", std::string(300, 'x'), "Not a JPEG file: starts with 0x78 0x78"},
-      {"cut", baseline.substr(0, baseline.size() / 2), "Premature end of JPEG file"},
+      {"not JPEG", std::string(300, 'x'), "B.JPG is not a readable JPEG file: Not a JPEG file: starts with 0x78 0x78."},
+      {"cut", baseline.substr(0, baseline.size() / 2), "B.JPG is not a readable JPEG file: Premature end of JPEG file."},
+      {"start mark only", "\xFF\xD8", "B.JPG is not a readable JPEG file: Premature end of JPEG file."},
+      {"empty", "", "B.JPG is empty."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -174,7 +177,7 @@ TEST(JpegProgramTest, BrokenFileEndsTheRunAfterEarlierFrames) {
     WriteFileBytes(directory / "B.JPG", c.File);
     const ProgramResult result = RunProgram(QOR_BINARY, {"A.JPG", "B.JPG", "/FT", "/OOUT"}, directory.Path());
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Err, "\nERROR: B.JPG is not a readable JPEG file: " + c.Reason + ".\nAborting.\n");
+    EXPECT_EQ(result.Err, "\nERROR: " + c.Message + "\nAborting.\n");
     EXPECT_TRUE(fs::exists(directory / "OUT00000.TGA"));
     EXPECT_FALSE(fs::exists(directory / "OUT00001.TGA"));
   }
