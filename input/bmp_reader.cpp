@@ -1,7 +1,6 @@
 #include "input/bmp_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
