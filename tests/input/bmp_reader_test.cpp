@@ -509,17 +509,20 @@ TEST(BmpProgramTest, EveryWrittenVariantAsTargaMatchesItsReference) {
   }
 }
 
-// Whole pictures fit in a few dozen bytes: ImageMagick's 1 x 1 picture of
-// 58 bytes is read.
-TEST(BmpProgramTest, OnePixelFileIsRead) {
-  TempDir directory;
-  const ProgramResult made =
-      RunProgram("/usr/bin/convert", {"-size", "1x1", "xc:#204080", "BMP3:X.BMP"}, directory.Path());
-  ASSERT_EQ(made.ExitCode, 0) << made.Err;
-  ASSERT_EQ(fs::file_size(directory / "X.BMP"), 58u);
-  const ProgramResult run = RunProgram(QOR_BINARY, {"X.BMP", "/FT", "/B24"}, directory.Path());
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(ReadRgbaWithPillow(directory / "X.TGA").Rgba, std::string("\x20\x40\x80\xFF"));
+// Whole pictures fit in a few dozen bytes: ImageMagick's 1 x 1 pictures of
+// 58 bytes (40-byte header) and 30 bytes (12-byte header) are read.
+TEST(BmpProgramTest, OnePixelFilesAreRead) {
+  const std::pair<const char*, uintmax_t> files[] = {{"BMP3:X.BMP", 58}, {"BMP2:X.BMP", 30}};
+  for (const auto& [target, bytes] : files) {
+    SCOPED_TRACE(target);
+    TempDir directory;
+    const ProgramResult made = RunProgram("/usr/bin/convert", {"-size", "1x1", "xc:#204080", target}, directory.Path());
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    ASSERT_EQ(fs::file_size(directory / "X.BMP"), bytes);
+    const ProgramResult run = RunProgram(QOR_BINARY, {"X.BMP", "/FT", "/B24"}, directory.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadRgbaWithPillow(directory / "X.TGA").Rgba, std::string("\x20\x40\x80\xFF"));
+  }
 }
 
 }  // namespace
