@@ -45,7 +45,8 @@ struct Specification {
   }
 };
 
-[[noreturn]] void IllegalFilename(const std::string& upper) { FatalError("Illegal filename: \"" + upper + "\"."); }
+// Messages quote a specification as it was typed.
+[[noreturn]] void IllegalFilename(const std::string& typed) { FatalError("Illegal filename: \"" + typed + "\"."); }
 
 int32_t FrameNumber(std::string_view text, const std::string& wholeSpecification) {
   int32_t number = 0;
@@ -128,7 +129,7 @@ void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t frame) {
 
 void AddInputSpec(std::string_view specification) {
   Specification wanted{UpperCase(specification), std::string(specification)};
-  const std::string whole = wanted.Upper;
+  const std::string whole = wanted.Typed;
   MemberMask.clear();
   int32_t first = -1;
   int32_t last = -1;
@@ -167,7 +168,7 @@ void AddInputSpec(std::string_view specification) {
   if (HasNoExtensionDot(wanted.Upper)) wanted.Append(".TGA");
 
   std::vector<FoundFile> found = FindFiles(wanted.Typed);
-  if (found.empty()) FatalError("No Input File[s] Matching \"" + wanted.Upper + "\" found.");
+  if (found.empty()) FatalError("No Input File[s] Matching \"" + wanted.Typed + "\" found.");
 
   ChannelGroup& group = LastGroupRecord();
   group.PendingList.clear();

@@ -35,10 +35,10 @@ TEST_F(OptionMessagesTest, UnknownSwitchesAndPictureSpecifications) {
       {{"a.tga", "/FN6"}, "Invalid option \"/FN6\""},
       {{"a.tga", "/HQ2"}, "Invalid option \"/HQ2\""},
       // An unknown switch written with "-" is a picture specification.
-      {{"a.tga", "-zyx"}, "No Input File[s] Matching \"/ZYX.TGA\" found."},
-      {{"nothing*.tga"}, "No Input File[s] Matching \"NOTHING*.TGA\" found."},
+      {{"a.tga", "-zyx"}, "No Input File[s] Matching \"/zyx.TGA\" found."},
+      {{"nothing*.tga"}, "No Input File[s] Matching \"nothing*.tga\" found."},
       {{"ANIM.FLI:"}, "No Input File[s] Matching \"ANIM.FLI:\" found."},
-      {{"anim.fli:x"}, "Illegal filename: \"ANIM.FLI:X\"."},
+      {{"anim.fli:x"}, "Illegal filename: \"anim.fli:x\"."},
       {{"ANIM.FLI:2,"}, "Illegal filename: \"ANIM.FLI:2,\"."},
       {{"ANIM.FLI:0"}, "Illegal filename: \"ANIM.FLI:0\"."},
       {{"ANIM.FLI:1,65536"}, "Illegal filename: \"ANIM.FLI:1,65536\"."},
@@ -152,11 +152,11 @@ TEST_F(OptionMessagesTest, ResponseFilesThatCannotBeRead) {
   WriteFile("self.rsp", "a.tga\n@self.rsp\n");
   std::filesystem::create_directory(directory_.Path() / "sub");
   ExpectMessages({
-      {{"@missing.rsp"}, "Unable to open response file \"MISSING.RSP\"."},
+      {{"@missing.rsp"}, "Unable to open response file \"missing.rsp\"."},
       {{"@self.rsp"}, "Response files nested deeper than 16 levels."},
       // Only a regular file: a device or a directory would give lines without end.
-      {{"@/dev/zero"}, "Unable to open response file \"/DEV/ZERO\"."},
-      {{"@sub"}, "Unable to open response file \"SUB\"."},
+      {{"@/dev/zero"}, "Unable to open response file \"/dev/zero\"."},
+      {{"@sub"}, "Unable to open response file \"sub\"."},
   });
 }
 
