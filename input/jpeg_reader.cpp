@@ -22,7 +22,7 @@ constexpr uint32_t kLargestSide = 32767;              // pictures have 16-bit si
 // Well above any encoder's scan script; a file of endless tiny scans, each
 // a pass over the whole picture, would otherwise take hours.
 constexpr int kMostScans = 1000;
-constexpr uint32_t kBandRows = 16;  // rows decoded at a time: two rows of blocks at most
+constexpr uint32_t kBandRows = 16;  // rows decoded at a time: one row of 4:2:0 blocks
 
 struct DecoderRelease {
   void operator()(JpegDecoder* decoder) const {
