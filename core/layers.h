@@ -25,6 +25,7 @@ enum class FileKind : uint8_t {
   Text = 12,      // "TXT", "SIG"
   Repeat = 13,    // made only by "/REP": the previous picture again
   Png = 14,
+  Jpeg = 15,      // "JPG", "JPE" (.JPEG), "JFI" (.JFIF)
   Video = 17,     // a frame of a video clip ("MP4", "MKV", "WEBM" ... matched whole)
 };
 
@@ -32,6 +33,7 @@ enum class EntryLocation : uint8_t {
   LzhMember = 0,
   ZipMember = 1,
   PlainFile = 2,
+  ArjMember = 3,
 };
 
 // One picture source.

@@ -24,6 +24,8 @@ constexpr ExtensionKind kExtensionKinds[] = {
     {"FL", FileKind::Flic},   {"VAN", FileKind::Van},       {"DIB", FileKind::Dib}, {"BMP", FileKind::Bmp},
     {"TXT", FileKind::Text},  {"SIG", FileKind::Text},      {"ANI", FileKind::Ani},
     {"PNG", FileKind::Png},
+    // Extensions are cut to three letters: "JPE" is .JPEG (and .JPE), "JFI" .JFIF.
+    {"JPG", FileKind::Jpeg},  {"JPE", FileKind::Jpeg},      {"JFI", FileKind::Jpeg},
 };
 
 // Clips are known by their whole extension, so that the four-letter ones

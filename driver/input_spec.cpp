@@ -23,12 +23,14 @@ namespace {
 constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:",
                                             ".MP4:", ".M4V:", ".MOV:", ".MKV:", ".WEBM:", ".AVI:", ".MPG:",
                                             ".MPEG:", ".OGV:", ".FLV:", ".Y4M:", ".APNG:"};
-constexpr std::string_view kArchiveMarks[] = {".ZIP:", ".LZH:"};
-constexpr std::string_view kDefaultMemberMasks = "*.tga *.img *.gif *.pcx *.dib *.bmp *.png";
+constexpr std::string_view kArchiveMarks[] = {".ZIP:", ".LZH:", ".ARJ:"};
+constexpr std::string_view kDefaultMemberMasks =
+    "*.tga *.img *.gif *.pcx *.dib *.bmp *.png *.jpg *.jpeg *.jfif";
 // Extensions of the files a specification may pick up; every one that begins
 // with "FL" counts as well.
 constexpr std::string_view kPictureExtensions[] = {"TGA", "GIF", "VAN", "IMG", "TXT", "SIG", "ANI", "PCX",
-                                                   "LBM", "IFF", "ILB", "RLE", "DIB", "BMP", "ZIP", "LZH", "PNG"};
+                                                   "LBM", "IFF", "ILB", "RLE", "DIB", "BMP", "ZIP", "LZH", "PNG",
+                                                   "ARJ", "JPG", "JPE", "JFI"};
 constexpr int32_t kLowestFrameNumber = 1;
 constexpr int32_t kHighestFrameNumber = 65535;
 
@@ -65,7 +67,9 @@ bool IsPictureExtension(const std::string& extension) {
   return false;
 }
 
-bool IsArchiveExtension(const std::string& extension) { return extension == "ZIP" || extension == "LZH"; }
+bool IsArchiveExtension(const std::string& extension) {
+  return extension == "ZIP" || extension == "LZH" || extension == "ARJ";
+}
 
 // The last path component has no "." (a "." in a directory such as "../"
 // does not give the file an extension).
@@ -225,7 +229,9 @@ void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame
     InsertEntryChain(entry, file, firstFrame, lastFrame);
     return;
   }
-  entry.Location = extension == "LZH" ? EntryLocation::LzhMember : EntryLocation::ZipMember;
+  entry.Location = extension == "LZH"   ? EntryLocation::LzhMember
+                   : extension == "ARJ" ? EntryLocation::ArjMember
+                                        : EntryLocation::ZipMember;
   for (const ArchiveMember& member : ListArchiveMembers(file.Path, ArchiveKindOf(entry))) {
     entry.MemberName = member.Name;
     entry.MemberPosition = member.Position;

@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libbenchmark-dev
-  zlib1g-dev liblhasa-dev libspng-dev
+  zlib1g-dev liblhasa-dev libspng-dev libjpeg62-turbo-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  python3 python3-pil ffmpeg time imagemagick
+  python3 python3-pil ffmpeg time imagemagick libtiff-tools arj
   clang
 )
 
