@@ -121,14 +121,17 @@ echo "qor GIF / ffmpeg GIF (goal at most 0.5):       $(ratio "$(wall qor-gif)" "
 echo "qor /DF / two steps (goal at most 0.6):        $(ratio "$(wall qor-flc)" "$(wall two-step)")"
 echo "peak memory of qor /DF (goal at most 64 MB):   $(awk -v kb="$(median "$results/qor-flc" 3)" 'BEGIN { printf "%.1f MB", kb / 1024 }')"
 
-# The decoding of both passes alone, through the reader, from a QOR_BENCH
-# build: against ffmpeg's plain decoding (goal at most 2.2).
+# Both passes through the reader, from a QOR_BENCH build: decoding with the
+# conversion to 4-byte pixels, and decoding alone, against ffmpeg's plain
+# decoding (goal for decoding: at most 2.2).
 bench=$build/bench/qor_bench
 if [ -x "$bench" ]; then
-  twice=$(QOR_BENCH_CLIP=$clip "$bench" --benchmark_filter='BM_VideoBothPasses' --benchmark_repetitions="$rounds" \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-    awk -F, '/_median"?,/ { printf "%.3f", $3 / 1e3 }')
-  echo "both passes through the reader: ${twice:--} s; / ffmpeg decode (goal at most 2.2): $(ratio "${twice:--}" "$(wall ffmpeg-decode)")"
+  QOR_BENCH_CLIP=$clip "$bench" --benchmark_filter='BM_VideoBothPasses' --benchmark_repetitions="$rounds" \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$work/reader.csv"
+  for name in BM_VideoBothPasses BM_VideoBothPassesDecodingOnly; do
+    seconds_taken=$(awk -F, -v name="$name" '$1 ~ "^\"?" name "/real_time_median" { printf "%.3f", $3 / 1e3 }' "$work/reader.csv")
+    printf '%-32s %8s s; / ffmpeg decode: %s\n' "$name" "${seconds_taken:--}" "$(ratio "${seconds_taken:--}" "$(wall ffmpeg-decode)")"
+  done
 else
   echo "both passes through the reader: no $bench (configure with -DQOR_BENCH=ON)"
 fi

@@ -1,7 +1,8 @@
 // Reading every frame of a clip twice in order, as a run's two passes do:
 // the packet pass that counts the frames, decoding, and the conversion to
-// 4-byte pixels. The clip is the file QOR_BENCH_CLIP names (bench/video.sh
-// sets it), or else a 2-second 1280 x 720 H.264 clip ffmpeg makes at start.
+// 4-byte pixels; and the same without the conversion, the decoding alone.
+// The clip is the file QOR_BENCH_CLIP names (bench/video.sh sets it), or
+// else a 2-second 1280 x 720 H.264 clip ffmpeg makes at start.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "core/input_buffer.h"
 #include "core/job_settings.h"
 #include "core/picture_buffer.h"
+#include "input/video_decoder.h"
 #include "input/video_reader.h"
 
 namespace {
@@ -56,5 +58,23 @@ void BM_VideoBothPasses(benchmark::State& state) {
   ReleaseInputBuffer();
 }
 BENCHMARK(BM_VideoBothPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VideoBothPassesDecodingOnly(benchmark::State& state) {
+  const std::string clip = Clip();
+  if (clip.empty()) {
+    state.SkipWithError("no clip: ffmpeg could not make one");
+    return;
+  }
+  JobSettings.Quiet = true;
+  for (auto _ : state) {
+    VideoDecoder decoder;
+    StartVideo(decoder, {clip, nullptr, 0}, "CLIP.MP4");
+    for (int pass = 0; pass < 2; ++pass) {
+      for (uint32_t frame = 0; frame < decoder.Table.FrameCount; ++frame) DecodeVideoFrame(decoder, frame, "CLIP.MP4");
+    }
+    CloseVideo(decoder);
+  }
+}
+BENCHMARK(BM_VideoBothPassesDecodingOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

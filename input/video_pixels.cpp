@@ -4,6 +4,8 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -33,6 +35,8 @@ int RangeOf(const AVFrame& frame) {
   return value >= 0 && value < AVCOL_RANGE_NB ? value : AVCOL_RANGE_UNSPECIFIED;
 }
 
+void KeepBlock(void* /*opaque*/, uint8_t* /*data*/) {}
+
 bool SameForm(const VideoScaler& scaler, const AVFrame& frame) {
   return scaler.Context && scaler.Width == frame.width && scaler.Height == frame.height &&
          scaler.Format == frame.format && scaler.ColourSpace == ColourSpaceOf(frame) && scaler.Range == RangeOf(frame);
@@ -42,9 +46,23 @@ bool SameForm(const VideoScaler& scaler, const AVFrame& frame) {
 // library's own choice stands (full range for grey and RGB, limited for
 // YUV but the full-range "J" forms).
 bool Prepare(VideoScaler& scaler, const AVFrame& frame) {
-  scaler.Context.reset(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
-                                      frame.height, AV_PIX_FMT_BGRA, kScalerFlags, nullptr, nullptr, nullptr));
+  scaler.Context.reset(sws_alloc_context());
   if (!scaler.Context) return false;
+  SwsContext* context = scaler.Context.get();
+  const bool optionsSet = av_opt_set_int(context, "srcw", frame.width, 0) >= 0 &&
+                          av_opt_set_int(context, "srch", frame.height, 0) >= 0 &&
+                          av_opt_set_int(context, "src_format", frame.format, 0) >= 0 &&
+                          av_opt_set_int(context, "dstw", frame.width, 0) >= 0 &&
+                          av_opt_set_int(context, "dsth", frame.height, 0) >= 0 &&
+                          av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
+                          av_opt_set_int(context, "sws_flags", kScalerFlags, 0) >= 0 &&
+                          av_opt_set_int(context, "threads", scaler.ThreadCount, 0) >= 0;
+  if (!optionsSet || sws_init_context(context, nullptr, nullptr) < 0) {
+    scaler.Context.reset();
+    return false;
+  }
+  if (!scaler.Target) scaler.Target.reset(av_frame_alloc());
+  if (!scaler.Target) return false;
   int* sourceTable = nullptr;
   int* targetTable = nullptr;
   int sourceFull = 0;
@@ -73,10 +91,19 @@ bool ConvertVideoFrame(VideoScaler& scaler, const AVFrame& frame, PictureBuffer&
   if (frame.width <= 0 || frame.height <= 0 || frame.width > INT_MAX / static_cast<int>(kTrueColourBytes)) return false;
   if (!SameForm(scaler, frame) && !Prepare(scaler, frame)) return false;
   AllocPicture(buffer, kTrueColourBytes * static_cast<uint32_t>(frame.width), static_cast<uint32_t>(frame.height));
-  uint8_t* const target[4] = {buffer.Block, nullptr, nullptr, nullptr};
-  const int targetStride[4] = {static_cast<int>(buffer.BytesPerRow), 0, 0, 0};
-  return sws_scale(scaler.Context.get(), frame.data, frame.linesize, 0, frame.height, target, targetStride) ==
-         frame.height;
+  // The library writes into frames it holds a reference to: the picture's
+  // block is lent as one whose release does nothing.
+  AVFrame& target = *scaler.Target;
+  target.buf[0] = av_buffer_create(buffer.Block, size_t{buffer.BytesPerRow} * buffer.RowCount, KeepBlock, nullptr, 0);
+  if (target.buf[0] == nullptr) return false;
+  target.data[0] = buffer.Block;
+  target.linesize[0] = static_cast<int>(buffer.BytesPerRow);
+  target.width = frame.width;
+  target.height = frame.height;
+  target.format = AV_PIX_FMT_BGRA;
+  const int converted = sws_scale_frame(scaler.Context.get(), &target, &frame);
+  av_frame_unref(&target);
+  return converted >= 0;
 }
 
 bool VideoFrameHasAlpha(const AVFrame& frame) {

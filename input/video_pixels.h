@@ -16,9 +16,16 @@ struct VideoScalerRelease {
   void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
-// The converter, kept while frames keep the same form.
+struct VideoTargetRelease {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// The converter, kept while frames keep the same form. It works on slices of
+// rows in threads of its own; the rows come out the same however many.
 struct VideoScaler {
+  int ThreadCount = 0;  // 0: as many as the machine has
   std::unique_ptr<SwsContext, VideoScalerRelease> Context;
+  std::unique_ptr<AVFrame, VideoTargetRelease> Target;  // lent the picture's rows for one conversion
   int Width = 0;
   int Height = 0;
   int Format = -1;      // AVPixelFormat

@@ -110,6 +110,7 @@ VideoDecoder& OpenClip(const VideoFileKey& key, const VideoSource& source, const
   // Decoding threads speed up a clip read from disk; a clip in memory is
   // one being fuzzed, kept on one thread.
   Cache.Decoder.ThreadCount = source.Bytes == nullptr ? 0 : 1;
+  Cache.Scaler.ThreadCount = Cache.Decoder.ThreadCount;
   StartVideo(Cache.Decoder, source, name);
   Cache.Key = key;
   Cache.Open = true;

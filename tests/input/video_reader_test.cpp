@@ -80,6 +80,8 @@ TEST_F(VideoReaderTest, EveryFrameMatchesFfmpegsDecoding) {
       {"FLV1 in FLV", "CLIP.FLV", {}, 2},
       {"MPEG-4 in AVI", "CLIP.AVI", {}, 2},
       {"H.264 in M4V", "CLIP.M4V", {"-c:v", "libx264"}, 2},
+      {"Motion JPEG (full range) in AVI", "FULL.AVI", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}, 2},
+      {"ffv1 grey in Matroska", "GREY.MKV", {"-c:v", "ffv1", "-pix_fmt", "gray"}, 0},
       {"PNG with alpha", "ALPHA.MOV", {"-c:v", "png"}, 0,
        kTestPattern + ",format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*2+Y'"},
   };
