@@ -68,6 +68,7 @@ void BM_VideoBothPassesDecodingOnly(benchmark::State& state) {
   JobSettings.Quiet = true;
   for (auto _ : state) {
     VideoDecoder decoder;
+    decoder.ThreadCount = 2;  // as the reader decodes clips from disk
     StartVideo(decoder, {clip, nullptr, 0}, "CLIP.MP4");
     for (int pass = 0; pass < 2; ++pass) {
       for (uint32_t frame = 0; frame < decoder.Table.FrameCount; ++frame) DecodeVideoFrame(decoder, frame, "CLIP.MP4");

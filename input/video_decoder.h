@@ -55,7 +55,7 @@ struct VideoSession {
 struct VideoDecoder {
   VideoSource Source;
   int64_t MemoryPosition = 0;  // read position in Source.Bytes
-  int ThreadCount = 0;         // decoding threads; 0: as many as the machine has
+  int ThreadCount = 1;         // decoding threads
   VideoSession Session;
   VideoFrameTable Table;
   uint32_t NextFrame = 0;      // the frame the decoder shows next

@@ -23,7 +23,7 @@ struct VideoTargetRelease {
 // The converter, kept while frames keep the same form. It works on slices of
 // rows in threads of its own; the rows come out the same however many.
 struct VideoScaler {
-  int ThreadCount = 0;  // 0: as many as the machine has
+  int ThreadCount = 1;
   std::unique_ptr<SwsContext, VideoScalerRelease> Context;
   std::unique_ptr<AVFrame, VideoTargetRelease> Target;  // lent the picture's rows for one conversion
   int Width = 0;

@@ -42,6 +42,8 @@ struct VideoCache {
 
 VideoCache Cache;
 
+constexpr int kLibraryThreads = 2;
+
 // No single block the libraries ask for may take more than this share of
 // the memory: a damaged length field can otherwise ask for gigabytes.
 constexpr uint64_t kLargestBlockShare = 4;
@@ -107,10 +109,13 @@ VideoDecoder& OpenClip(const VideoFileKey& key, const VideoSource& source, const
   SetUpLibraries();
   if (Cache.Open && Cache.Key == key) return Cache.Decoder;
   CloseCache();
-  // Decoding threads speed up a clip read from disk; a clip in memory is
-  // one being fuzzed, kept on one thread.
-  Cache.Decoder.ThreadCount = source.Bytes == nullptr ? 0 : 1;
-  Cache.Scaler.ThreadCount = Cache.Decoder.ThreadCount;
+  // A second thread decodes the next frame, and converts half the rows,
+  // while the program works on the frame before; more threads would hold
+  // more frames for little more speed. A clip in memory is one being
+  // fuzzed, kept on one thread.
+  const int threads = source.Bytes == nullptr ? kLibraryThreads : 1;
+  Cache.Decoder.ThreadCount = threads;
+  Cache.Scaler.ThreadCount = threads;
   StartVideo(Cache.Decoder, source, name);
   Cache.Key = key;
   Cache.Open = true;
