@@ -48,7 +48,8 @@ constexpr int kLibraryThreads = 2;
 // the memory: a damaged length field can otherwise ask for gigabytes.
 constexpr uint64_t kLargestBlockShare = 4;
 
-// The libraries' own messages would go to the console.
+// The libraries' own messages would go to the console, and their blocks
+// are kept to a share of the memory.
 void SetUpLibraries() {
   av_log_set_level(AV_LOG_QUIET);
   av_max_alloc(static_cast<size_t>(std::min<uint64_t>(INT_MAX, AvailableMemory() / kLargestBlockShare)));
