@@ -58,6 +58,7 @@ struct JobSettingsRecord {
   bool FlxOutput = false;              // "/FLX"
   bool FlcOutput = false;              // "/FLC"
   uint16_t Speed = 0;                  // "/S"
+  bool SpeedGiven = false;             // "/S" with a value: no speed is taken from the pictures
   uint32_t ColourTolerance = 0;        // "/TO": the square of the number
   int32_t FullFrameInterval = 0;       // "/TX"
   bool InterlaceGif = false;           // "/IG"

@@ -24,9 +24,10 @@ void NewGroup();
 // entries the current group already holds. The picture specification keeps the
 // user's spelling; it is matched upper-cased.
 void AddInputSpec(std::string_view specification);
-// The entries of one found file: the file, all its frames (frame -1) or one
-// frame, inserted into the group's PendingList in name order.
-void AddFileEntries(const FoundFile& file, int32_t frame);
+// The entries of one found file: the file, all its frames (frames -1), or
+// frames firstFrame to lastFrame (1-based), inserted into the group's
+// PendingList in name order.
+void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame);
 // "/REP": n entries that repeat the previous picture.
 void AppendRepeats(int32_t count);
 FileKind FileKindOf(std::string_view name);

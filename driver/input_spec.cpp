@@ -13,13 +13,14 @@
 #include "driver/input_list.h"
 #include "driver/option_numbers.h"
 #include "input/archive_member.h"
+#include "input/gif_frames.h"
 #include "platform/archive/archive.h"
 #include "platform/files.h"
 
 namespace {
 
 // Marks of an animation followed by a frame range, tried in this order.
-constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:"};
+constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:", ".GIF:"};
 constexpr std::string_view kArchiveMarks[] = {".ZIP:", ".LZH:"};
 constexpr std::string_view kDefaultMemberMasks = "*.tga *.img *.gif *.pcx *.dib *.bmp *.png";
 // Extensions of the files a specification may pick up; every one that begins
@@ -94,17 +95,42 @@ uint32_t FrameCountOf(const InputEntry& entry, const FoundFile& file) {
   return frames;
 }
 
-// The entry, or all its frames, or one of them, into the group's pending
-// list in name order.
-void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t frame) {
+bool IsAnimation(FileKind kind) {
+  return kind == FileKind::Flic || kind == FileKind::Van || kind == FileKind::Ani || kind == FileKind::GifFrame;
+}
+
+// A GIF of more than one image is an animation. Its frames are counted once
+// here, also for a range, whose frames must all be there. A file whose
+// blocks show no image stays a picture, for the reader to say what is wrong.
+uint32_t TakeGifFrames(InputEntry& entry, const FoundFile& file, int32_t first, int32_t last) {
+  const uint32_t frames = FrameCountOf(entry, file);
+  if (frames > 1) entry.Kind = FileKind::GifFrame;
+  const int32_t asked = std::max(first, last);
+  if (frames > 0 && asked > 0 && static_cast<uint32_t>(asked) > frames) {
+    const std::string& name = entry.Location == EntryLocation::PlainFile ? file.Name : entry.MemberName;
+    FatalError(GifFrameMissingMessage(name, frames, static_cast<uint32_t>(asked)));
+  }
+  return frames;
+}
+
+// The entry, or all its frames, or the frames first to last (1-based; -1:
+// all), into the group's pending list in name order.
+void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t first, int32_t last) {
   std::vector<InputEntry> chain;
-  bool animation = entry.Kind == FileKind::Flic || entry.Kind == FileKind::Van || entry.Kind == FileKind::Ani;
-  if (animation && frame < 0) {
-    uint32_t frames = FrameCountOf(entry, file);
+  uint32_t frames = 0;
+  if (entry.Kind == FileKind::Gif) frames = TakeGifFrames(entry, file, first, last);
+  const bool animation = IsAnimation(entry.Kind);
+  if (first >= 0) {
+    // A picture that is no animation comes once per frame asked.
+    for (int32_t frame = first - 1; frame <= last - 1; ++frame) {
+      if (animation) entry.Frame = static_cast<uint32_t>(frame);
+      chain.push_back(entry);
+    }
+  } else if (animation) {
+    if (entry.Kind != FileKind::GifFrame) frames = FrameCountOf(entry, file);
     chain.assign(frames, entry);
     for (uint32_t i = 0; i < frames; ++i) chain[i].Frame = i;
   } else {
-    if (animation) entry.Frame = static_cast<uint32_t>(frame);
     chain.push_back(entry);
   }
   if (chain.empty()) return;
@@ -167,17 +193,13 @@ void AddInputSpec(std::string_view specification) {
   group.PendingList.clear();
   for (const FoundFile& file : found) {
     if (!IsPictureExtension(UpperCase(ExtensionOf(file.Name)))) continue;
-    if (first < 0) {
-      AddFileEntries(file, -1);
-    } else {
-      for (int32_t frame = first - 1; frame <= last - 1; ++frame) AddFileEntries(file, frame);
-    }
+    AddFileEntries(file, first, last);
   }
   group.EntryList.insert(group.EntryList.end(), group.PendingList.begin(), group.PendingList.end());
   group.PendingList.clear();
 }
 
-void AddFileEntries(const FoundFile& file, int32_t frame) {
+void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame) {
   InputEntry entry;
   entry.Directory = file.Path.substr(0, file.Path.size() - file.Name.size());
   entry.FileName = file.Name;
@@ -187,7 +209,7 @@ void AddFileEntries(const FoundFile& file, int32_t frame) {
 
   const std::string extension = UpperCase(ExtensionOf(file.Name));
   if (!IsArchiveExtension(extension)) {
-    InsertEntryChain(entry, file, frame);
+    InsertEntryChain(entry, file, firstFrame, lastFrame);
     return;
   }
   entry.Location = extension == "LZH" ? EntryLocation::LzhMember : EntryLocation::ZipMember;
@@ -195,6 +217,6 @@ void AddFileEntries(const FoundFile& file, int32_t frame) {
     entry.MemberName = member.Name;
     entry.MemberPosition = member.Position;
     entry.Kind = FileKindOf(member.Name);
-    InsertEntryChain(entry, file, frame);
+    InsertEntryChain(entry, file, firstFrame, lastFrame);
   }
 }

@@ -150,7 +150,9 @@ void ApplyPreScanned(const Argument&) {}
 
 void ApplySpeed(const Argument& argument) {
   std::string_view value = ValueText(argument, kShortSwitch);
-  if (!value.empty()) JobSettings.Speed = LowWord(LenientInteger(value));
+  if (value.empty()) return;
+  JobSettings.Speed = LowWord(LenientInteger(value));
+  JobSettings.SpeedGiven = true;
 }
 
 // 8, 16, 24 and 32 bits are byte counts 1 to 4; any other number is kept

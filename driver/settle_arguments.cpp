@@ -8,6 +8,7 @@
 #include "core/job_settings.h"
 #include "driver/options.h"
 #include "driver/output_size.h"
+#include "driver/source_speed.h"
 
 namespace {
 
@@ -45,4 +46,5 @@ void SettleArguments() {
   JobSettings.NoiseSeed = ClockMs();
   if (JobSettings.OutputFrameCount == 0) FatalError("No input files specified.");
   SettleOutputSize();
+  TakeSpeedFromSource();
 }

@@ -48,7 +48,7 @@ StillWriterNaming NamingOf(const std::string& extension) {
 }
 
 bool IsAnimationKind(FileKind kind) {
-  return kind == FileKind::Flic || kind == FileKind::Van || kind == FileKind::Ani;
+  return kind == FileKind::Flic || kind == FileKind::Van || kind == FileKind::Ani || kind == FileKind::GifFrame;
 }
 
 // The text up to and including the last directory separator.
