@@ -117,7 +117,7 @@ bool DecodeOntoCanvas(const std::string& fileName, GifPlayback& play, LzwDecoder
   const PixelColours colours = PixelColoursOf(image.LocalEntries != 0 ? image.LocalTable : play.ScreenColours);
   const uint32_t transparentIndex = image.Control.Transparent ? image.Control.TransparentIndex : kNoTransparentIndex;
   const std::vector<uint32_t> order = GifRowOrder(image.Height, image.Interlaced);
-  std::vector<uint8_t> indices(image.Width);
+  std::vector<uint8_t> indices(size_t{image.Width} + kLzwRowSlack);
   bool whole = true;
   for (uint32_t k = 0; k < image.Height; ++k) {
     if (LzwExhausted(decoder)) {

@@ -12,6 +12,15 @@
 // no string is longer than 4096 pixels.
 inline constexpr uint32_t kLzwTableSize = 4096;
 inline constexpr uint32_t kLzwMaxSubBlockBytes = 255;
+// The length of a string whose chain of prefixes comes back to itself: only
+// a damaged stream makes one.
+inline constexpr uint16_t kLzwEndless = 0xFFFF;
+// Strings up to this long are also kept whole, so that a code's pixels are
+// one fixed-size copy; longer ones are followed back along their prefixes.
+inline constexpr uint32_t kLzwShortString = 32;
+// The bytes past the end of a row that the decoder may overwrite: a short
+// string is copied whole, however many of its bytes count.
+inline constexpr uint32_t kLzwRowSlack = kLzwShortString;
 
 // The image data as a stream of codes: sub-blocks of up to 255 bytes, codes
 // packed least significant bit first across sub-block ends.
@@ -24,11 +33,18 @@ struct LzwCodeInput {
   bool Ended = false;     // the sub-block of count 0 came
 };
 
+// Each string's length and first pixel are kept with its entry, and short
+// strings whole, so a code's pixels go straight into the row when they fit.
 struct LzwDecoder {
   std::array<uint16_t, kLzwTableSize> Prefix{};  // the string's code without its last pixel
   std::array<uint8_t, kLzwTableSize> Suffix{};   // its last pixel
-  std::array<uint8_t, kLzwTableSize> Stack{};    // pixels of one code, the last one lowest
-  uint16_t StackCount = 0;
+  std::array<uint8_t, kLzwTableSize> First{};    // its first pixel
+  std::array<uint16_t, kLzwTableSize> Length{};  // its pixels; kLzwEndless when its prefixes loop
+  std::array<std::array<uint8_t, kLzwShortString>, kLzwTableSize> Strings{};  // short strings whole
+  std::array<uint8_t, kLzwTableSize> Whole{};    // 1: Strings holds the entry's pixels
+  std::array<uint8_t, kLzwTableSize + kLzwRowSlack> Pending{};  // the string that ran past its row's end
+  uint16_t PendingStart = 0;                     // the next of its pixels to give
+  uint16_t PendingEnd = 0;
   LzwCodeInput Input;
   uint16_t ClearCode = 0;
   uint16_t EndCode = 0;
@@ -54,7 +70,8 @@ void StartLzw(const std::string& fileName, LzwDecoder& decoder, uint16_t rootMas
 
 // Fills a row of `width` pixels: pixels left over from the last code first,
 // then new codes until the row is full or the data is finished. Returns the
-// number of pixels written from the start of the row.
+// number of pixels written from the start of the row; the row must hold
+// width + kLzwRowSlack bytes, and those past the pixels written may change.
 uint32_t DecodeLzwRow(const std::string& fileName, LzwDecoder& decoder, uint8_t* row, uint32_t width);
 
 // No pixel is left to give: the end code came or the data ended, and the

@@ -1,5 +1,6 @@
 #include "input/gif_reader.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,11 @@ PictureRead ReadIndexed(const std::string& fileName, const GifImage& image, LzwD
   }
   AllocPicture(buffer, image.Width, image.Height);
   const std::vector<uint32_t> order = GifRowOrder(image.Height, image.Interlaced);
+  // The decoder may write past a row's end; only its pixels are kept.
+  std::vector<uint8_t> row(size_t{image.Width} + kLzwRowSlack);
   for (uint32_t k = 0; k < image.Height && !LzwExhausted(decoder); ++k) {
-    DecodeLzwRow(fileName, decoder, buffer.Rows[order[k]], image.Width);
+    const uint32_t decoded = DecodeLzwRow(fileName, decoder, row.data(), image.Width);
+    std::memcpy(buffer.Rows[order[k]], row.data(), decoded);
     if (!JobSettings.Quiet) ProgressUpdate(k, image.Height);
   }
   return {image.Width, image.Height, kLayoutIndexed};
