@@ -32,6 +32,7 @@ enum class EntryLocation : uint8_t {
   LzhMember = 0,
   ZipMember = 1,
   PlainFile = 2,
+  ArjMember = 3,
 };
 
 // One picture source.

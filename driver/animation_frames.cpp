@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/fatal_error.h"
+#include "core/input_buffer.h"
 #include "input/gif_frames.h"
 
 namespace {
 
-constexpr uint64_t kEmptyFileSize = 128;  // the loader refuses files this small too
 constexpr size_t kFlicFramesOffset = 6;   // FlicHeader frames, a word
 constexpr size_t kAniFramesOffset = 8;    // ANI header frames, a word
 constexpr size_t kVanWidthOffset = 24;    // VAN header width, a dword
@@ -38,13 +38,13 @@ uint32_t GifFrameCount(const FoundFile& file) {
 
 uint32_t AnimationFrameCount(const FoundFile& file, FileKind kind) {
   if (kind == FileKind::Gif) return GifFrameCount(file);
-  if (file.Size <= kEmptyFileSize) FatalError(file.Name + " is empty.");
+  if (file.Size == 0) FatalError(file.Name + " is empty.");
   std::array<uint8_t, kHeaderBytes> header{};
   std::FILE* stream = std::fopen(file.Path.c_str(), "rb");
   if (stream == nullptr) ExitOnSystemError(false, file.Path);
   size_t got = std::fread(header.data(), 1, header.size(), stream);
   std::fclose(stream);
-  if (got != header.size()) FatalError(file.Name + " is empty.");
+  if (got != header.size()) PictureEndsEarly(file.Name);
 
   switch (kind) {
     case FileKind::Flic:

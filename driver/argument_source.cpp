@@ -69,7 +69,7 @@ void OpenResponseFile(const Argument& argument) {
   // Only a regular file: a device or a pipe could give lines without end,
   // or block the run at the open.
   std::FILE* file = FileExists(name) ? std::fopen(AccessPath(name).c_str(), "r") : nullptr;
-  if (file == nullptr) FatalError("Unable to open response file \"" + argument.Text.substr(1) + "\".");
+  if (file == nullptr) FatalError("Unable to open response file \"" + argument.Typed.substr(1) + "\".");
   Source.ResponseFiles.push_back(file);
 }
 

@@ -21,12 +21,13 @@ namespace {
 
 // Marks of an animation followed by a frame range, tried in this order.
 constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:", ".GIF:"};
-constexpr std::string_view kArchiveMarks[] = {".ZIP:", ".LZH:"};
+constexpr std::string_view kArchiveMarks[] = {".ZIP:", ".LZH:", ".ARJ:"};
 constexpr std::string_view kDefaultMemberMasks = "*.tga *.img *.gif *.pcx *.dib *.bmp *.png";
 // Extensions of the files a specification may pick up; every one that begins
 // with "FL" counts as well.
 constexpr std::string_view kPictureExtensions[] = {"TGA", "GIF", "VAN", "IMG", "TXT", "SIG", "ANI", "PCX",
-                                                   "LBM", "IFF", "ILB", "RLE", "DIB", "BMP", "ZIP", "LZH", "PNG"};
+                                                   "LBM", "IFF", "ILB", "RLE", "DIB", "BMP", "ZIP", "LZH", "PNG",
+                                                   "ARJ"};
 constexpr int32_t kLowestFrameNumber = 1;
 constexpr int32_t kHighestFrameNumber = 65535;
 
@@ -46,7 +47,8 @@ struct Specification {
   }
 };
 
-[[noreturn]] void IllegalFilename(const std::string& upper) { FatalError("Illegal filename: \"" + upper + "\"."); }
+// Messages quote a specification as it was typed.
+[[noreturn]] void IllegalFilename(const std::string& typed) { FatalError("Illegal filename: \"" + typed + "\"."); }
 
 int32_t FrameNumber(std::string_view text, const std::string& wholeSpecification) {
   int32_t number = 0;
@@ -62,7 +64,9 @@ bool IsPictureExtension(const std::string& extension) {
   return false;
 }
 
-bool IsArchiveExtension(const std::string& extension) { return extension == "ZIP" || extension == "LZH"; }
+bool IsArchiveExtension(const std::string& extension) {
+  return extension == "ZIP" || extension == "LZH" || extension == "ARJ";
+}
 
 // The last path component has no "." (a "." in a directory such as "../"
 // does not give the file an extension).
@@ -70,6 +74,12 @@ bool HasNoExtensionDot(const std::string& path) {
   size_t separator = path.find_last_of("/\\");
   size_t start = separator == std::string::npos ? 0 : separator + 1;
   return path.find('.', start) == std::string::npos;
+}
+
+// All of the name after its last ".", where ExtensionOf keeps three letters.
+std::string WholeExtensionOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
 // The members of an archive that match the member masks, in archive order.
@@ -148,7 +158,7 @@ void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t first, in
 
 void AddInputSpec(std::string_view specification) {
   Specification wanted{UpperCase(specification), std::string(specification)};
-  const std::string whole = wanted.Upper;
+  const std::string whole = wanted.Typed;
   MemberMask.clear();
   int32_t first = -1;
   int32_t last = -1;
@@ -187,12 +197,20 @@ void AddInputSpec(std::string_view specification) {
   if (HasNoExtensionDot(wanted.Upper)) wanted.Append(".TGA");
 
   std::vector<FoundFile> found = FindFiles(wanted.Typed);
-  if (found.empty()) FatalError("No Input File[s] Matching \"" + wanted.Upper + "\" found.");
+  if (found.empty()) FatalError("No Input File[s] Matching \"" + wanted.Typed + "\" found.");
 
   ChannelGroup& group = LastGroupRecord();
   group.PendingList.clear();
+  // A file named outright is one the user wants read: an extension no reader
+  // takes is said so. A wildcard passes over such files.
+  const bool namedOutright = !HasWildcards(wanted.Typed);
   for (const FoundFile& file : found) {
-    if (!IsPictureExtension(UpperCase(ExtensionOf(file.Name)))) continue;
+    if (!IsPictureExtension(UpperCase(ExtensionOf(file.Name)))) {
+      if (namedOutright) {
+        FatalError(file.Path + ": ." + UpperCase(WholeExtensionOf(file.Name)) + " pictures cannot be read.");
+      }
+      continue;
+    }
     AddFileEntries(file, first, last);
   }
   group.EntryList.insert(group.EntryList.end(), group.PendingList.begin(), group.PendingList.end());
@@ -212,7 +230,9 @@ void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame
     InsertEntryChain(entry, file, firstFrame, lastFrame);
     return;
   }
-  entry.Location = extension == "LZH" ? EntryLocation::LzhMember : EntryLocation::ZipMember;
+  entry.Location = extension == "LZH"   ? EntryLocation::LzhMember
+                   : extension == "ARJ" ? EntryLocation::ArjMember
+                                        : EntryLocation::ZipMember;
   for (const ArchiveMember& member : ListArchiveMembers(file.Path, ArchiveKindOf(entry))) {
     entry.MemberName = member.Name;
     entry.MemberPosition = member.Position;

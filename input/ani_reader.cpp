@@ -160,7 +160,7 @@ void DecodeFrame(const AniPicture& picture, bool firstFrame) {
 
 PictureRead ReadAniFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer) {
   std::array<uint8_t, kHeaderSize> header{};
-  ReadBuffered(header.data(), header.size());
+  ReadPictureBytes(fileName, header.data(), header.size());
   const uint32_t width = Word(header.data() + kWidthOffset);
   const uint32_t height = Word(header.data() + kHeightOffset);
   const uint32_t colours = Word(header.data() + kColoursOffset);

@@ -72,7 +72,11 @@ ArchiveHooks HooksFor(ArchiveKind kind, ArchiveNoise noise, ExtractionLine& line
 }  // namespace
 
 ArchiveKind ArchiveKindOf(const InputEntry& entry) {
-  return entry.Location == EntryLocation::LzhMember ? ArchiveKind::Lzh : ArchiveKind::Zip;
+  switch (entry.Location) {
+    case EntryLocation::LzhMember: return ArchiveKind::Lzh;
+    case EntryLocation::ArjMember: return ArchiveKind::Arj;
+    default: return ArchiveKind::Zip;
+  }
 }
 
 std::string ArchiveMethodWord(ArchiveKind kind, uint16_t method) {
@@ -82,6 +86,16 @@ std::string ArchiveMethodWord(ArchiveKind kind, uint16_t method) {
       case '1':
       case '5': return "Melting";
       default:  return "";
+    }
+  }
+  if (kind == ArchiveKind::Arj) {
+    switch (method) {
+      case 0: return "Extracting";
+      case 1:
+      case 2:
+      case 3:
+      case 4: return "Expanding";
+      default: return "";
     }
   }
   switch (method) {
@@ -101,9 +115,9 @@ std::string ArchiveErrorReport(ArchiveKind kind, const ArchiveMember& member, ui
   switch (status) {
     case kArchiveUnknownMethod: return "Unknown compression method used";
     case kArchiveEncrypted:
-      return kind == ArchiveKind::Zip ? "Cannot extract encrypted file" : "";
+      return kind == ArchiveKind::Lzh ? "" : "Cannot extract encrypted file";
     case kArchiveBadCrc: {
-      int digits = kind == ArchiveKind::Zip ? 8 : 4;
+      int digits = kind == ArchiveKind::Lzh ? 4 : 8;
       return "CRC error: Is " + Hex(member.ComputedCrc, digits) + ", should be " + Hex(member.Crc, digits);
     }
     case kArchiveCannotCreate: return "Cannot create output file";
@@ -121,7 +135,13 @@ std::string ArchiveStatusLine(ArchiveKind kind, uint16_t status, const std::stri
     case 152: return "Drive not ready";
     case kArchiveStopped: return "^C";
     case kArchiveNoMatch: return "No matching file(s) found in " + path;
-    case kArchiveDamaged: return kind == ArchiveKind::Lzh ? "Bad LZH file format" : "Bad ZIP file format";
+    case kArchiveDamaged:
+      switch (kind) {
+        case ArchiveKind::Lzh: return "Bad LZH file format";
+        case ArchiveKind::Arj: return "Bad ARJ file format";
+        default: return "Bad ZIP file format";
+      }
+    case kArchiveMultiVolume: return path + " is one volume of a multi-volume archive";
     default: return "I/O error " + std::to_string(status);
   }
 }

@@ -20,7 +20,7 @@ std::string ExtractEntryMember(const InputEntry& entry, ArchiveNoise noise);
 void RemoveExtractedMember(const std::string& path);
 
 ArchiveKind ArchiveKindOf(const InputEntry& entry);
-// "Inflating", "Melting", ...; empty for a method without a word.
+// "Inflating", "Melting", "Expanding", ...; empty for a method without a word.
 std::string ArchiveMethodWord(ArchiveKind kind, uint16_t method);
 // The error hook's report for a status, or empty when there is none.
 std::string ArchiveErrorReport(ArchiveKind kind, const ArchiveMember& member, uint16_t status);

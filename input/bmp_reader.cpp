@@ -1,7 +1,6 @@
 #include "input/bmp_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -10,99 +9,55 @@
 
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
+#include "input/bmp_header.h"
+#include "input/bmp_masks.h"
+#include "input/bmp_run_length.h"
 #include "input/pixel_rows.h"
 #include "input/reader_state.h"
 
 namespace {
 
-constexpr size_t kFileHeaderBytes = 14;
-constexpr size_t kInfoHeaderBytes = 40;     // the fields this reader uses
-constexpr uint32_t kV4HeaderBytes = 108;    // the 40-byte header + colour masks and colour space
-constexpr uint32_t kV5HeaderBytes = 124;    // the 108-byte header + rendering intent and profile
-constexpr uint32_t kColourTableEntries = 256;
-constexpr uint32_t kColourTableEntryBytes = 4;  // blue, green, red, reserved
-constexpr uint32_t kRowAlignment = 4;       // rows are padded to a multiple of 4 bytes
+constexpr uint32_t kRowAlignment = 4;  // rows are padded to a multiple of 4 bytes
+constexpr uint32_t kRunLengthLeastBytes = 2;  // one code
 constexpr uint8_t kOpaque = 255;
 
-// The file header and the 40-byte information header, little-endian.
-struct BmpHeader {
-  uint8_t Id[2] = {};            // "BM"
-  uint32_t DataOffset = 0;       // file offset of the first pixel row
-  uint32_t HeaderSize = 0;       // bytes of the information header
-  int32_t Width = 0;             // pixels
-  int32_t Height = 0;            // rows; negative when the top row is stored first
-  uint16_t Planes = 0;
-  uint16_t BitsPerPixel = 0;
-  uint32_t Compression = 0;      // 0: none
-  uint32_t ImageSize = 0;        // bytes of pixel data with padding, or 0
-  uint32_t ColoursUsed = 0;      // colour table entries, 0 for all
-};
+// How the stored rows become picture rows.
+enum class RowForm { Indices, Bytes, Words15, Bgr, Bgrx, Masked };
 
-uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-uint32_t DoubleWord(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
-}
-
-// Reads both headers; a file that is not a BMP ends the run before anything
-// else is read.
-BmpHeader ReadHeaders() {
-  std::array<uint8_t, kFileHeaderBytes> file{};
-  ReadBuffered(file.data(), file.size());
-  BmpHeader header;
-  header.Id[0] = file[0];
-  header.Id[1] = file[1];
-  if (header.Id[0] != 'B' || header.Id[1] != 'M') FatalError("This is not a DIB (id is not \"BM\").");
-  // Offsets 2 and 6 hold the file size and a reserved field.
-  header.DataOffset = DoubleWord(&file[10]);
-
-  std::array<uint8_t, kInfoHeaderBytes> info{};
-  ReadBuffered(info.data(), info.size());
-  header.HeaderSize = DoubleWord(&info[0]);
-  header.Width = static_cast<int32_t>(DoubleWord(&info[4]));
-  header.Height = static_cast<int32_t>(DoubleWord(&info[8]));
-  header.Planes = Word(&info[12]);
-  header.BitsPerPixel = Word(&info[14]);
-  header.Compression = DoubleWord(&info[16]);
-  header.ImageSize = DoubleWord(&info[20]);
-  // Offsets 24 and 28 hold the resolution, 36 the important colours.
-  header.ColoursUsed = DoubleWord(&info[32]);
-  return header;
-}
-
-// Rows stored, whichever way round.
-uint32_t RowCountOf(int32_t height) {
-  return height < 0 ? static_cast<uint32_t>(-int64_t{height}) : static_cast<uint32_t>(height);
-}
-
-void CheckHeader(const BmpHeader& header) {
-  if (header.Planes != 1) FatalError("ERROR: More than one plane.");
-  const uint16_t bits = header.BitsPerPixel;
-  if (bits != 8 && bits != 16 && bits != 24) FatalError("Only 8-, 16-, and 24-bit DIB/BMPs supported.");
-  if (header.Compression != 0) FatalError("DIB/BMP compression not yet supported.");
-  // True-colour pictures may carry a colour table for display; it is not read.
-  const uint32_t colours = header.ColoursUsed;
-  if (bits != 24 && colours != 0 && colours != 16 && colours != 256) {
-    FatalError("Incorrect number of palette entries" + std::to_string(colours));
+RowForm RowFormOf(const BmpHeader& header) {
+  if (HasBitFields(header)) return RowForm::Masked;
+  switch (header.BitsPerPixel) {
+    case 1:
+    case 4:  return RowForm::Indices;
+    case 8:  return RowForm::Bytes;
+    case 16: return RowForm::Words15;
+    case 24: return RowForm::Bgr;
+    default: return RowForm::Bgrx;
   }
 }
 
-// The newer, longer information headers start with the 40-byte one; what
-// they add (colour masks, colour space) is passed over.
-void SkipHeaderExtension(const BmpHeader& header) {
-  if (header.HeaderSize == kV4HeaderBytes || header.HeaderSize == kV5HeaderBytes) {
-    SkipBuffered(header.HeaderSize - kInfoHeaderBytes);
-  }
-}
-
-// All 256 entries are read, whatever the colours-used field says.
-void ReadColourTable() {
-  std::array<uint8_t, kColourTableEntries * kColourTableEntryBytes> table{};
-  ReadBuffered(table.data(), table.size());
-  for (uint32_t i = 0; i < kColourTableEntries; ++i) {
-    const uint8_t* entry = &table[i * kColourTableEntryBytes];
+// The colour table of a colour-mapped picture. It holds the entries the
+// colours-used field names (0: one per index), and runs on up to the pixel
+// data for at most one entry per index: files that name 16 colours but
+// store 256 entries give all 256. Entries it does not hold keep what an
+// earlier picture left in InputPalette. Returns where the table named by the
+// header ends.
+uint64_t ReadColourTable(const std::string& fileName, const BmpHeader& header) {
+  const uint64_t start = InputOffset();
+  const uint32_t entryBytes = header.HeaderSize == kOs2HeaderBytes ? 3 : 4;  // blue, green, red (, reserved)
+  const uint32_t indices = 1u << header.BitsPerPixel;
+  const uint32_t named = header.ColoursUsed == 0 ? indices : std::min(header.ColoursUsed, indices);
+  const uint64_t end = start + uint64_t{named} * entryBytes;
+  if (header.DataOffset < end) return end;
+  const uint32_t entries =
+      static_cast<uint32_t>(std::min<uint64_t>(indices, (header.DataOffset - start) / entryBytes));
+  std::vector<uint8_t> table(size_t{entries} * entryBytes);
+  ReadPictureBytes(fileName, table.data(), table.size());
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint8_t* entry = &table[size_t{i} * entryBytes];
     InputPalette[i] = {entry[0], entry[1], entry[2], kOpaque};
   }
+  return end;
 }
 
 // Bytes from one stored row to the next. Rows are padded to a multiple of 4
@@ -116,27 +71,48 @@ uint64_t RowStride(uint64_t rowBytes, uint32_t rows, uint32_t imageSize) {
   return standard;
 }
 
-void ConvertRow(uint16_t bits, const uint8_t* stored, uint32_t pixels, uint8_t* target) {
-  switch (bits) {
-    case 8:  std::memcpy(target, stored, pixels); break;
-    case 16: ExpandWord15Row(stored, pixels, target); break;
-    case 24: ExpandBgrRow(stored, pixels, target); break;
+void ConvertRow(RowForm form, const BmpHeader& header, const MaskedChannels& channels, const uint8_t* stored,
+                uint32_t pixels, uint8_t* target) {
+  switch (form) {
+    case RowForm::Indices: UnpackIndexRow(stored, pixels, header.BitsPerPixel, target); break;
+    case RowForm::Bytes:   std::memcpy(target, stored, pixels); break;
+    case RowForm::Words15: ExpandWord15Row(stored, pixels, target); break;
+    case RowForm::Bgr:     ExpandBgrRow(stored, pixels, target); break;
+    case RowForm::Bgrx:    ExpandBgrxRow(stored, pixels, target); break;
+    case RowForm::Masked:  ExpandMaskedRow(stored, pixels, header.BitsPerPixel / 8u, channels, target); break;
+  }
+}
+
+void ReadUncompressedRows(const BmpHeader& header, const MaskedChannels& channels, uint64_t rowBytes,
+                          uint64_t stride, PictureBuffer& buffer) {
+  const RowForm form = RowFormOf(header);
+  const uint32_t rows = buffer.RowCount;
+  const uint32_t width = static_cast<uint32_t>(header.Width);
+  const bool topRowFirst = header.Height < 0;
+  std::vector<uint8_t> storedRow(rowBytes);
+  for (uint32_t k = 0; k < rows; ++k) {
+    if (k > 0) SkipBuffered(stride - rowBytes);
+    ReadBuffered(storedRow.data(), storedRow.size());
+    ConvertRow(form, header, channels, storedRow.data(), width, buffer.Rows[topRowFirst ? k : rows - 1 - k]);
   }
 }
 
 }  // namespace
 
 PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer) {
-  const BmpHeader header = ReadHeaders();
-  CheckHeader(header);
-  SkipHeaderExtension(header);
-  const bool colourMapped = header.BitsPerPixel == 8;
-  if (colourMapped) ReadColourTable();
-
-  const uint64_t position = InputOffset();
-  if (header.DataOffset != position) {
-    FatalError("Something is wrong. Location should be " + std::to_string(header.DataOffset) + " but is " +
-               std::to_string(position) + ".");
+  const BmpHeader header = ReadBmpHeaders(fileName);
+  CheckBmpHeader(fileName, header);
+  BmpMasks masks;
+  if (HasBitFields(header)) {
+    masks = ReadBmpMasks(fileName, header);
+    CheckBmpMasks(fileName, masks, header.BitsPerPixel);
+  }
+  const bool colourMapped = header.BitsPerPixel <= 8;
+  const uint64_t headersEnd = colourMapped ? ReadColourTable(fileName, header) : InputOffset();
+  if (header.DataOffset < headersEnd) {
+    // The headers here take in the masks and the colour table.
+    FatalError(fileName + ": the pixel data offset " + std::to_string(header.DataOffset) + " is inside the headers (" +
+               std::to_string(headersEnd) + " bytes).");
   }
 
   // Nothing after the reader can work on a picture without pixels.
@@ -144,32 +120,34 @@ PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer) {
   if (header.Width < 0) FatalError(fileName + " has a negative width.");
   const uint32_t width = static_cast<uint32_t>(header.Width);
   const uint32_t rows = RowCountOf(header.Height);
-  const bool topRowFirst = header.Height < 0;
-  const uint32_t storedPixelBytes = header.BitsPerPixel / 8u;
   const uint32_t pixelBytes = colourMapped ? 1u : 4u;
   if (uint64_t{width} * pixelBytes > std::numeric_limits<uint32_t>::max()) {
     FatalError(fileName + " is too wide.");
   }
 
-  const uint64_t rowBytes = uint64_t{width} * storedPixelBytes;
-  const uint64_t stride = RowStride(rowBytes, rows, header.ImageSize);
   // A header can claim far more rows than the file holds: that is found
   // here, before the picture is allocated. The last row needs no padding.
-  if (InputFileSize() < position + (rows - 1) * stride + rowBytes) PictureEndsEarly(fileName);
+  // Run-length codes can leave any part of the picture unset, so they need
+  // no more than one code.
+  const bool runLength = IsRunLength(header);
+  const uint64_t rowBytes = (uint64_t{width} * header.BitsPerPixel + 7) / 8;
+  const uint64_t stride = RowStride(rowBytes, rows, header.ImageSize);
+  const uint64_t pixelDataBytes = runLength ? kRunLengthLeastBytes : (rows - 1) * stride + rowBytes;
+  if (InputFileSize() < header.DataOffset + pixelDataBytes) PictureEndsEarly(fileName);
+  SkipBuffered(header.DataOffset - InputOffset());
 
+  if (masks.Alpha != 0) OpaquePicture = false;
   AllocPicture(buffer, width * pixelBytes, rows);
-  std::vector<uint8_t> storedRow(rowBytes);
-  for (uint32_t k = 0; k < rows; ++k) {
-    if (k > 0) SkipBuffered(stride - rowBytes);
-    ReadBuffered(storedRow.data(), storedRow.size());
-    uint8_t* target = buffer.Rows[topRowFirst ? k : rows - 1 - k];
-    ConvertRow(header.BitsPerPixel, storedRow.data(), width, target);
+  if (runLength) {
+    DecodeBmpRunLength(fileName, header.BitsPerPixel, buffer);
+  } else {
+    ReadUncompressedRows(header, MakeMaskedChannels(masks), rowBytes, stride, buffer);
   }
   return {static_cast<int32_t>(width), static_cast<int32_t>(rows), colourMapped ? kLayoutIndexed : kLayoutBgra};
 }
 
-PictureShape ReadBmpSize(const std::string& /*fileName*/) {
-  const BmpHeader header = ReadHeaders();
+PictureShape ReadBmpSize(const std::string& fileName) {
+  const BmpHeader header = ReadBmpHeaders(fileName);
   const uint32_t rows = std::min<uint32_t>(RowCountOf(header.Height), std::numeric_limits<int32_t>::max());
   return {header.Width, static_cast<int32_t>(rows), false};
 }

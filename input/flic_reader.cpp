@@ -223,9 +223,9 @@ void DecodeChunk(uint16_t type, ChunkData& data, const FlicPicture& picture) {
   }
 }
 
-FlicHeader ReadHeader() {
+FlicHeader ReadHeader(const std::string& fileName) {
   std::array<uint8_t, kFlicHeaderSize> bytes{};
-  ReadBuffered(bytes.data(), bytes.size());
+  ReadPictureBytes(fileName, bytes.data(), bytes.size());
   return LoadFlicHeader(bytes);
 }
 
@@ -273,7 +273,7 @@ FlicFileKey KeyOfInputFile() {
 }  // namespace
 
 PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer) {
-  const FlicHeader header = ReadHeader();
+  const FlicHeader header = ReadHeader(fileName);
   if (header.Depth != 8 && header.Depth != 16 && header.Depth != 24) {
     FatalError(fileName + " has a depth of " + std::to_string(header.Depth) + " bits, not 8, 16 or 24.");
   }
@@ -302,7 +302,7 @@ PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBu
   return {header.Width, header.Height, layout};
 }
 
-PictureShape ReadFlicSize(const std::string&) {
-  const FlicHeader header = ReadHeader();
+PictureShape ReadFlicSize(const std::string& fileName) {
+  const FlicHeader header = ReadHeader(fileName);
   return {header.Width, header.Height, header.Depth == 8};
 }

@@ -26,9 +26,9 @@ struct ImgHeader {
 
 uint16_t BigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]); }
 
-ImgHeader ReadHeader() {
+ImgHeader ReadHeader(const std::string& fileName) {
   std::array<uint8_t, kHeaderBytes> bytes{};
-  ReadBuffered(bytes.data(), bytes.size());
+  ReadPictureBytes(fileName, bytes.data(), bytes.size());
   return {BigEndian16(&bytes[0]), BigEndian16(&bytes[2]), BigEndian16(&bytes[4]), BigEndian16(&bytes[8])};
 }
 
@@ -49,7 +49,7 @@ bool ReadRow(uint8_t* row, uint32_t width) {
 }  // namespace
 
 PictureRead ReadImg(const std::string& fileName, PictureBuffer& buffer) {
-  const ImgHeader header = ReadHeader();
+  const ImgHeader header = ReadHeader(fileName);
   if (header.FirstScanLine != 0) FatalError(fileName + " does not start at scanline 0.");
   if (header.BitsPerPixel != 24) FatalError(fileName + " is not a 24-bit IMG file.");
   // Nothing after the reader can work on a picture without pixels.
@@ -63,7 +63,7 @@ PictureRead ReadImg(const std::string& fileName, PictureBuffer& buffer) {
   return {header.Width, header.Height, kLayoutBgra};
 }
 
-PictureShape ReadImgSize(const std::string& /*fileName*/) {
-  const ImgHeader header = ReadHeader();
+PictureShape ReadImgSize(const std::string& fileName) {
+  const ImgHeader header = ReadHeader(fileName);
   return {header.Width, header.Height, false};
 }

@@ -39,9 +39,9 @@ struct PcxHeader {
 
 uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
-PcxHeader ReadHeader() {
+PcxHeader ReadHeader(const std::string& fileName) {
   std::array<uint8_t, kHeaderBytes> bytes{};
-  ReadBuffered(bytes.data(), bytes.size());
+  ReadPictureBytes(fileName, bytes.data(), bytes.size());
   PcxHeader header;
   header.BitsPerPixel = bytes[3];
   header.XMin = Word(&bytes[4]);
@@ -163,7 +163,7 @@ void ReadTrueColourRows(LineDecoder& decoder, const PcxHeader& header, PictureBu
 }  // namespace
 
 PictureRead ReadPcx(const std::string& fileName, PictureBuffer& buffer) {
-  const PcxHeader header = ReadHeader();
+  const PcxHeader header = ReadHeader(fileName);
   const bool colourMapped = header.Planes == 1;
   if (header.BitsPerPixel != 8 || (header.Planes != 1 && header.Planes != 3)) {
     FatalError("Only 8-bit, and 24-bit PCX files are supported.");
@@ -190,7 +190,7 @@ PictureRead ReadPcx(const std::string& fileName, PictureBuffer& buffer) {
   return {width, height, colourMapped ? kLayoutIndexed : kLayoutBgra};
 }
 
-PictureShape ReadPcxSize(const std::string& /*fileName*/) {
-  const PcxHeader header = ReadHeader();
+PictureShape ReadPcxSize(const std::string& fileName) {
+  const PcxHeader header = ReadHeader(fileName);
   return {WidthOf(header), HeightOf(header), false};
 }

@@ -48,7 +48,7 @@ PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
   group.CurrentName = displayName;
   if (!flicFrame) ProgressStart();
 
-  OpenPictureFile(entry, names);
+  OpenPictureFile(names);
   FreePicture(buffer);
   const PictureRead read = ReadPictureOfKind(entry, names.ShortName, buffer);
   if (IsAnimationFrame(entry.Kind) && (read.Layout == kLayoutPacked15 || read.Layout == kLayoutBgr)) {

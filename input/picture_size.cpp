@@ -13,7 +13,7 @@ PictureShape ReadPictureSize(uint32_t index) {
   std::string extracted;
   if (entry.Location != EntryLocation::PlainFile) extracted = ExtractEntryMember(entry, ArchiveNoise::Quiet);
   const PictureNames names = NamesOf(entry, extracted);
-  OpenPictureFile(entry, names);
+  OpenPictureFile(names);
   const PictureShape size = ReadPictureSizeOfKind(entry, names.ShortName);
   CloseInputFile();
   RemoveExtractedMember(extracted);

@@ -48,3 +48,36 @@ void ExpandBgrRow(const uint8_t* stored, uint32_t pixels, uint8_t* target) {
     target[3] = kOpaque;
   }
 }
+
+void ExpandBgrxRow(const uint8_t* stored, uint32_t pixels, uint8_t* target) {
+  constexpr uint32_t kAlphaBits = 0xFF000000;
+  for (uint32_t x = 0; x < pixels; ++x, stored += 4, target += 4) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t pixel = Load<uint32_t>(stored) | kAlphaBits;
+      std::memcpy(target, &pixel, sizeof pixel);
+    } else {
+      target[0] = stored[0];
+      target[1] = stored[1];
+      target[2] = stored[2];
+      target[3] = kOpaque;
+    }
+  }
+}
+
+void UnpackIndexRow(const uint8_t* packed, uint32_t pixels, uint32_t bits, uint8_t* target) {
+  const uint32_t perByte = 8 / bits;
+  const uint32_t mask = (1u << bits) - 1;
+  uint32_t x = 0;
+  // Whole bytes first, then the pixels of a last, partly used byte.
+  for (; x + perByte <= pixels; ++packed) {
+    const uint32_t byte = *packed;
+    for (uint32_t shift = 8; shift > 0; ++x) {
+      shift -= bits;
+      target[x] = static_cast<uint8_t>((byte >> shift) & mask);
+    }
+  }
+  for (uint32_t shift = 8; x < pixels; ++x) {
+    shift -= bits;
+    target[x] = static_cast<uint8_t>((*packed >> shift) & mask);
+  }
+}

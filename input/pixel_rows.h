@@ -9,3 +9,8 @@
 void ExpandWord15Row(const uint8_t* stored, uint32_t pixels, uint8_t* target);
 // Blue, green, red triples; alpha 255.
 void ExpandBgrRow(const uint8_t* stored, uint32_t pixels, uint8_t* target);
+// Blue, green, red and a fourth byte that carries nothing; alpha 255.
+void ExpandBgrxRow(const uint8_t* stored, uint32_t pixels, uint8_t* target);
+// Palette indices of 1, 2 or 4 bits packed from the high bits of each byte,
+// widened to one byte each.
+void UnpackIndexRow(const uint8_t* packed, uint32_t pixels, uint32_t bits, uint8_t* target);

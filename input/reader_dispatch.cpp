@@ -22,18 +22,15 @@
 
 namespace {
 
-constexpr uint64_t kEmptyFileSize = 128;  // a picture file this small holds no picture
-constexpr uint64_t kEmptyTextSize = 0;    // a text picture needs one character
-constexpr uint64_t kEmptyPngSize = 0;     // a whole one-colour PNG fits in 70 bytes
 constexpr size_t kAniWidthOffset = 12;    // ANI header: little-endian words
 constexpr size_t kAniHeightOffset = 14;
 constexpr size_t kAniHeaderBytes = 26;
 
 // ANI pictures have no size reader of their own: the header holds the size
 // at fixed offsets, so it is taken from there.
-PictureShape ReadAniSize() {
+PictureShape ReadAniSize(const std::string& fileName) {
   std::array<uint8_t, kAniHeaderBytes> header{};
-  ReadBuffered(header.data(), header.size());
+  ReadPictureBytes(fileName, header.data(), header.size());
   return {header[kAniWidthOffset] | (header[kAniWidthOffset + 1] << 8),
           header[kAniHeightOffset] | (header[kAniHeightOffset + 1] << 8), false};
 }
@@ -52,16 +49,15 @@ PictureNames NamesOf(const InputEntry& entry, const std::string& extracted) {
   return {entry.FileName, entry.Directory + entry.FileName};
 }
 
-void OpenPictureFile(const InputEntry& entry, const PictureNames& names) {
+void OpenPictureFile(const PictureNames& names) {
   // A missing file counts as empty; one that is there but cannot be opened
   // (no permission) is reported with its reason and path.
   uint64_t size = 0;
   if (OpenInputFile(names.OpenName)) size = InputFileSize();
   else if (errno != ENOENT && errno != ENOTDIR) ExitOnSystemError(false, names.OpenName);
-  const uint64_t emptySize = entry.Kind == FileKind::Text  ? kEmptyTextSize
-                             : entry.Kind == FileKind::Png ? kEmptyPngSize
-                                                           : kEmptyFileSize;
-  if (size <= emptySize) {
+  // Only a file of no bytes is empty: a whole picture fits in a few dozen
+  // bytes, and each reader checks that the file holds what its header needs.
+  if (size == 0) {
     CloseInputFile();
     FatalError(names.ShortName + " is empty.");
   }
@@ -102,7 +98,7 @@ PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& s
     case FileKind::Dib:
     case FileKind::Bmp:       return ReadBmpSize(shortName);
     case FileKind::Van:       return ReadVanSize(shortName);
-    case FileKind::Ani:       return ReadAniSize();
+    case FileKind::Ani:       return ReadAniSize(shortName);
     case FileKind::Png:       return ReadPngSize(shortName);
     case FileKind::Text:      return ReadTextPictureSize(CurrentTextStyle());
     case FileKind::Repeat:    break;

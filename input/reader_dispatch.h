@@ -20,10 +20,9 @@ struct PictureNames {
 PictureNames NamesOf(const InputEntry& entry, const std::string& extracted = {});
 
 // Opens the picture file as the current input file of InputBuffer. A missing
-// file, or one too small to hold a picture of its kind, ends the run with
-// "<short name> is empty."; one that exists but cannot be opened ends it
+// file, or one of no bytes, ends the run with "<short name> is empty."; one that exists but cannot be opened ends it
 // through ExitHandler with its path.
-void OpenPictureFile(const InputEntry& entry, const PictureNames& names);
+void OpenPictureFile(const PictureNames& names);
 
 // The full reader of the entry's kind, on the open input file.
 PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer);

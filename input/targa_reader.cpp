@@ -99,9 +99,9 @@ TargaHeader ParseHeader(const uint8_t* bytes) {
   return header;
 }
 
-TargaHeader ReadHeader() {
+TargaHeader ReadHeader(const std::string& fileName) {
   std::array<uint8_t, kHeaderSize> bytes{};
-  ReadBuffered(bytes.data(), bytes.size());
+  ReadPictureBytes(fileName, bytes.data(), bytes.size());
   return ParseHeader(bytes.data());
 }
 
@@ -359,7 +359,7 @@ void ReadRunLengthRows(const PixelReader& reader, PictureBuffer& buffer) {
 }  // namespace
 
 PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer) {
-  const TargaHeader header = ReadHeader();
+  const TargaHeader header = ReadHeader(fileName);
   CheckHeader(fileName, header);
 
   uint16_t width = header.Width;
@@ -410,8 +410,8 @@ PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer) {
   return {width, height, layout};
 }
 
-PictureShape ReadTargaSize(const std::string& /*fileName*/) {
-  const TargaHeader header = ReadHeader();
+PictureShape ReadTargaSize(const std::string& fileName) {
+  const TargaHeader header = ReadHeader(fileName);
   if (header.Width == 0 && header.Height == 0) return {kDefaultWidth, kDefaultHeight, false};
   return {header.Width, header.Height, false};
 }

@@ -34,7 +34,7 @@ struct VanSize {
 // A frame of no pixels has no place in the file.
 VanSize ReadHeader(const std::string& fileName) {
   std::array<uint8_t, kHeaderBytes> header{};
-  ReadBuffered(header.data(), header.size());
+  ReadPictureBytes(fileName, header.data(), header.size());
   const VanSize size{LittleEndian32(&header[kWidthOffset]), LittleEndian32(&header[kHeightOffset])};
   if (size.Width == 0 || size.Height == 0) FatalError(fileName + " has a width or height of 0.");
   return size;

@@ -29,7 +29,10 @@ struct TiffEntry {
 }  // namespace
 
 std::array<uint8_t, kTiffPixelOffset> TiffHeaderBytes(uint16_t width, uint16_t height) {
-  // In ascending tag order, as a directory must be.
+  // In ascending tag order, as a directory must be. Strip offsets, rows per
+  // strip and strip byte counts are all required in a baseline file: readers
+  // warn about a directory without the byte counts.
+  const uint32_t stripBytes = uint32_t{width} * height;
   const TiffEntry entries[] = {
       {254, kShortType, 0},                 // new subfile type
       {256, kShortType, width},             // image width
@@ -40,6 +43,7 @@ std::array<uint8_t, kTiffPixelOffset> TiffHeaderBytes(uint16_t width, uint16_t h
       {273, kLongType, kTiffPixelOffset},   // strip offsets
       {277, kShortType, 1},                 // samples per pixel
       {278, kLongType, height},             // rows per strip: one strip
+      {279, kLongType, stripBytes},         // strip byte counts: every grey byte
   };
   std::array<uint8_t, kTiffPixelOffset> header{'I', 'I'};
   PutWord(&header[2], kTiffMagic);
@@ -53,7 +57,7 @@ std::array<uint8_t, kTiffPixelOffset> TiffHeaderBytes(uint16_t width, uint16_t h
     PutLong(entry + 8, field.Value);  // a short value takes the first two bytes
     entry += kEntrySize;
   }
-  return header;  // the next directory offset at 118 stays 0
+  return header;  // the next directory offset after the entries stays 0
 }
 
 void GreyTiffRow(const uint8_t* row, uint32_t width, uint8_t* grey) {

@@ -6,7 +6,7 @@
 
 #include "core/frame_source.h"
 
-inline constexpr uint32_t kTiffPixelOffset = 122;  // header 8, directory 2 + 9 x 12 + 4
+inline constexpr uint32_t kTiffPixelOffset = 134;  // header 8, directory 2 + 10 x 12 + 4
 
 // The header and the one image directory of an uncompressed picture of
 // width x height grey bytes stored in one strip right after them.

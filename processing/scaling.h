@@ -27,6 +27,7 @@ void ScaleSmooth(const PictureBuffer& source, int32_t width, int32_t height, Pic
                  int32_t targetWidth, int32_t targetHeight);
 // One channel of one row, source.size() samples to target.size(): each
 // source sample covers `factor` (target / source) target pixels with a ramp
-// from the sample before it. Shrinking adds the covered fractions; enlarging
-// writes the ramp's value at each covered pixel's left edge.
+// from itself to the sample after it (the last sample is flat). Shrinking
+// adds the covered fractions; enlarging writes the ramp's value at each
+// covered pixel's left edge.
 void ResampleRow(std::span<const float> source, std::span<float> target, double factor);

@@ -81,23 +81,27 @@ ResamplePlan PlanResample(size_t width, size_t length, double factor) {
   return plan;
 }
 
-// Sample i's ramp runs from sample i - 1 (B) to sample i (D); sample 0 is flat.
+// Sample i's ramp runs from sample i to sample i + 1; the last sample is flat.
+// Starting the ramp at the sample itself keeps columns in place, as the rows
+// are: a ramp from sample i - 1 would shift the picture one source column to
+// the left and never reach the last column.
 void Resample(std::span<const float> source, std::span<float> target, const ResamplePlan& plan) {
   if (plan.TargetLength == plan.SourceLength) {
     std::copy(source.begin(), source.end(), target.begin());
     return;
   }
   std::fill(target.begin(), target.end(), 0.0f);
+  const size_t lastSample = plan.SourceLength - 1;
   for (size_t i = 0; i < plan.Steps.size(); ++i) {
     const ResampleStep& step = plan.Steps[i];
-    const float before = source[i == 0 ? 0 : i - 1];
-    target[step.First] += step.Head * before;
+    const float here = source[i];
+    target[step.First] += step.Head * here;
     if (step.First == step.Last) continue;
-    const float slope = (source[i] - before) / step.Span;
+    const float slope = (source[std::min(i + 1, lastSample)] - here) / step.Span;
     const size_t end = std::min(step.Last, plan.TargetLength);
     for (size_t m = step.First + 1; m < end; ++m)
-      target[m] = before + static_cast<float>(static_cast<double>(m) - step.Start) * slope;
-    if (step.Tail) target[step.Last] += (before + step.TailOffset * slope) * step.TailWeight;
+      target[m] = here + static_cast<float>(static_cast<double>(m) - step.Start) * slope;
+    if (step.Tail) target[step.Last] += (here + step.TailOffset * slope) * step.TailWeight;
   }
 }
 

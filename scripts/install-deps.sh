@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev liblhasa-dev libspng-dev
-  python3 python3-pil ffmpeg time
+  python3 python3-pil ffmpeg time imagemagick libtiff-tools arj
   clang
 )
 

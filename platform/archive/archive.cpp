@@ -62,7 +62,12 @@ int CreateMemberFile(const std::string& path) {
 }
 
 uint16_t SupportOf(const Archive& archive, const ArchiveMember& member) {
-  return archive.Kind == ArchiveKind::Zip ? ZipMemberSupport(member) : LzhMemberSupport(member);
+  switch (archive.Kind) {
+    case ArchiveKind::Zip: return ZipMemberSupport(member);
+    case ArchiveKind::Lzh: return LzhMemberSupport(member);
+    case ArchiveKind::Arj: return ArjMemberSupport(member);
+  }
+  return kArchiveUnknownMethod;
 }
 
 // Writes one member and reports it through the hooks: Ok to go on, or the
@@ -81,7 +86,7 @@ uint16_t ExtractOne(Archive& archive, const ArchiveMember& member, const MemberD
     MemberOutput output;
     output.File = CreateMemberFile(path);
     output.Declared = member.Size;
-    output.Kind = archive.Kind == ArchiveKind::Zip ? CrcKind::Crc32 : CrcKind::Crc16;
+    output.Kind = archive.Kind == ArchiveKind::Lzh ? CrcKind::Crc16 : CrcKind::Crc32;
     output.Hooks = &hooks;
     if (output.File < 0) {
       status = kArchiveCannotCreate;
@@ -107,7 +112,21 @@ uint16_t ExtractOne(Archive& archive, const ArchiveMember& member, const MemberD
 }
 
 uint16_t Walk(Archive& archive, const MemberVisit& visit) {
-  return archive.Kind == ArchiveKind::Zip ? WalkZipMembers(archive, visit) : WalkLzhMembers(archive, visit);
+  switch (archive.Kind) {
+    case ArchiveKind::Zip: return WalkZipMembers(archive, visit);
+    case ArchiveKind::Lzh: return WalkLzhMembers(archive, visit);
+    case ArchiveKind::Arj: return WalkArjMembers(archive, visit);
+  }
+  return kArchiveDamaged;
+}
+
+uint16_t OpenKind(Archive& archive) {
+  switch (archive.Kind) {
+    case ArchiveKind::Zip: return OpenZip(archive);
+    case ArchiveKind::Lzh: return OpenLzh(archive);
+    case ArchiveKind::Arj: return OpenArj(archive);
+  }
+  return kArchiveDamaged;
 }
 
 uint16_t Finish(Archive& archive, uint16_t status) {
@@ -130,7 +149,7 @@ uint16_t OpenArchive(Archive& archive, ArchiveKind kind, const std::string& path
     return archive.Status = kArchiveFileNotFound;
   }
   archive.FileSize = static_cast<uint64_t>(info.st_size);
-  uint16_t status = kind == ArchiveKind::Zip ? OpenZip(archive) : OpenLzh(archive);
+  uint16_t status = OpenKind(archive);
   if (status != kArchiveOk) CloseArchive(archive);
   return archive.Status = status;
 }

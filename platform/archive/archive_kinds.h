@@ -1,4 +1,4 @@
-// What the ZIP and LZH readers offer the common extraction code: opening,
+// What the ZIP, LZH and ARJ readers offer the common extraction code: opening,
 // a walk over the members in archive order with a way to decode the current
 // one, and whether a member can be extracted at all.
 #pragma once
@@ -26,3 +26,8 @@ uint16_t ZipMemberSupport(const ArchiveMember& member);
 uint16_t OpenLzh(Archive& archive);
 uint16_t WalkLzhMembers(Archive& archive, const MemberVisit& visit);
 uint16_t LzhMemberSupport(const ArchiveMember& member);
+
+uint16_t OpenArj(Archive& archive);
+uint16_t WalkArjMembers(Archive& archive, const MemberVisit& visit);
+// kArchiveUnknownMethod, kArchiveEncrypted (a garbled member), or Ok.
+uint16_t ArjMemberSupport(const ArchiveMember& member);

@@ -41,6 +41,8 @@ std::string ArchiveStatusText(uint16_t code) {
     case 9964: return "Bad archive file format";
     case 9965: return "Not an LZH file";
     case 9966: return "Not a ZIP file";
+    case 9967: return "Not an ARJ file";
+    case 9968: return "Cannot extract from a multi-volume archive";
     default:   return "Unknown error code " + std::to_string(code);
   }
 }

@@ -13,6 +13,7 @@
 #include "driver/input_list.h"
 #include "core/layers.h"
 #include "platform/scratch.h"
+#include "support/arj_archives.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ class InputListArchiveTest : public ArgumentTest {
 
 constexpr EntryLocation kZip = EntryLocation::ZipMember;
 constexpr EntryLocation kLzh = EntryLocation::LzhMember;
+constexpr EntryLocation kArj = EntryLocation::ArjMember;
 
 TEST_F(InputListArchiveTest, MembersAreListedByMaskInNameOrder) {
   const std::string picture = TargaBytes(4, 3);
@@ -134,6 +136,31 @@ TEST_F(InputListArchiveTest, LzhMembersAreListedToo) {
   WriteFile("mixed.lzh", ReadFileBytes(fs::path(TEST_DATA_DIR) / "archives/legacy/MIXED.LZH"));
   Read({"mixed.lzh:*.tga"});
   EXPECT_EQ(Entries(), (std::vector<Listed>{{"A.TGA", kLzh, 0, 0}, {"B.TGA", kLzh, 1, 0}, {"C.TGA", kLzh, 2, 0}}));
+}
+
+// An ARJ archive is picked up by a wildcard like the other archives; its
+// members are listed by mask, with folders dropped, in name order.
+TEST_F(InputListArchiveTest, ArjMembersAreListedToo) {
+  const std::string picture = TargaBytes(4, 3);
+  WriteFile("src/C.TGA", picture);
+  WriteFile("src/sub/A.GIF", picture);
+  WriteFile("src/B.TGA", picture);
+  WriteFile("src/NOTES.DOC", "text");
+  std::string error;
+  const std::string arj = MakeArj(directory_.Path() / "src", "PICS.ARJ", {"-m1"},
+                                  {"C.TGA", "sub/A.GIF", "B.TGA", "NOTES.DOC"}, &error);
+  ASSERT_FALSE(arj.empty()) << error;
+  WriteFile("pics.arj", arj);
+  WriteFile("notes.doc", "text");
+  const std::vector<Listed> all{{"A.GIF", kArj, 1, 0}, {"B.TGA", kArj, 2, 0}, {"C.TGA", kArj, 0, 0}};
+  Read({"*.*"});
+  EXPECT_EQ(Entries(), all);
+  Read({"pics.arj"});
+  EXPECT_EQ(Entries(), all);
+  Read({"PICS.ARJ:*.GIF"});
+  EXPECT_EQ(Entries(), (std::vector<Listed>{{"A.GIF", kArj, 1, 0}}));
+  Read({"pics.arj:c"});
+  EXPECT_EQ(Entries(), (std::vector<Listed>{{"C.TGA", kArj, 0, 0}}));
 }
 
 }  // namespace

@@ -140,8 +140,10 @@ TEST_F(InputListTest, BrokenAnimationHeadersGiveNoFramesOrAnEmptyFile) {
   WriteFile("zero.fli", FlicBytes(0));
   Read({"flat.van", "zero.fli"});
   EXPECT_EQ(EntryNames(), Names{});
-  WriteFile("tiny.fli", std::string(100, '\0'));
-  ExpectEndsWith({"tiny.fli"}, ErrorReport("tiny.fli is empty."));
+  WriteFile("tiny.fli", std::string(20, '\0'));
+  ExpectEndsWith({"tiny.fli"}, ErrorReport("tiny.fli ends early: File truncated?"));
+  WriteFile("none.fli", "");
+  ExpectEndsWith({"none.fli"}, ErrorReport("none.fli is empty."));
 }
 
 TEST_F(InputListTest, RepeatsFollowAPictureOnly) {

@@ -35,10 +35,10 @@ TEST_F(OptionMessagesTest, UnknownSwitchesAndPictureSpecifications) {
       {{"a.tga", "/FN6"}, "Invalid option \"/FN6\""},
       {{"a.tga", "/HQ2"}, "Invalid option \"/HQ2\""},
       // An unknown switch written with "-" is a picture specification.
-      {{"a.tga", "-zyx"}, "No Input File[s] Matching \"/ZYX.TGA\" found."},
-      {{"nothing*.tga"}, "No Input File[s] Matching \"NOTHING*.TGA\" found."},
+      {{"a.tga", "-zyx"}, "No Input File[s] Matching \"/zyx.TGA\" found."},
+      {{"nothing*.tga"}, "No Input File[s] Matching \"nothing*.tga\" found."},
       {{"ANIM.FLI:"}, "No Input File[s] Matching \"ANIM.FLI:\" found."},
-      {{"anim.fli:x"}, "Illegal filename: \"ANIM.FLI:X\"."},
+      {{"anim.fli:x"}, "Illegal filename: \"anim.fli:x\"."},
       {{"ANIM.FLI:2,"}, "Illegal filename: \"ANIM.FLI:2,\"."},
       {{"ANIM.FLI:0"}, "Illegal filename: \"ANIM.FLI:0\"."},
       {{"ANIM.FLI:1,65536"}, "Illegal filename: \"ANIM.FLI:1,65536\"."},
@@ -116,7 +116,9 @@ TEST_F(OptionMessagesTest, DepthRulesNameTheFormatAndTheBits) {
 }
 
 TEST_F(OptionMessagesTest, ResolutionsAndTheFirstPicture) {
-  WriteFile("small.tga", std::string(128, '\0'));
+  WriteFile("small.tga", "");
+  WriteFile("short.tga", std::string(10, '\0'));
+  WriteFile("photo.webp", "RIFF");
   WriteFile("huge.tga", TargaHeaderBytes(60000, 60000));
   WriteFile("wide.tga", TargaHeaderBytes(32768, 6));
   WriteFile("thin.tga", TargaHeaderBytes(0, 6));
@@ -137,6 +139,10 @@ TEST_F(OptionMessagesTest, ResolutionsAndTheFirstPicture) {
       {{"a.tga", "/CL10,0"}, "Clipped and scaled, a.tga is -2 x 6 pixels; each side must be 1 to 32767."},
       {{"flat.tga", "/CL0,0,0,5"}, "Clipped and scaled, flat.tga is 0 x 5 pixels; each side must be 1 to 32767."},
       {{"small.tga"}, "small.tga is empty."},
+      {{"short.tga"}, "short.tga ends early: File truncated?"},
+      // A file named outright must be readable; a wildcard passes over it.
+      {{"photo.webp"}, "photo.webp: .WEBP pictures cannot be read."},
+      {{"photo.web*"}, "No files specified for layer 0."},
       // Group 0 keeps no picture while group 1 makes the frames.
       {{"/K3", "a.tga", "/CH", "/K1", "b*.tga"}, "No input files to process"},
   });
@@ -146,11 +152,11 @@ TEST_F(OptionMessagesTest, ResponseFilesThatCannotBeRead) {
   WriteFile("self.rsp", "a.tga\n@self.rsp\n");
   std::filesystem::create_directory(directory_.Path() / "sub");
   ExpectMessages({
-      {{"@missing.rsp"}, "Unable to open response file \"MISSING.RSP\"."},
+      {{"@missing.rsp"}, "Unable to open response file \"missing.rsp\"."},
       {{"@self.rsp"}, "Response files nested deeper than 16 levels."},
       // Only a regular file: a device or a directory would give lines without end.
-      {{"@/dev/zero"}, "Unable to open response file \"/DEV/ZERO\"."},
-      {{"@sub"}, "Unable to open response file \"SUB\"."},
+      {{"@/dev/zero"}, "Unable to open response file \"/dev/zero\"."},
+      {{"@sub"}, "Unable to open response file \"sub\"."},
   });
 }
 

@@ -24,11 +24,13 @@ TEST(ArchiveMemberTextTest, MethodWords) {
       {ArchiveKind::Zip, 5, "Expanding"},  {ArchiveKind::Zip, 6, "Exploding"},   {ArchiveKind::Zip, 7, ""},
       {ArchiveKind::Zip, 8, "Inflating"},  {ArchiveKind::Zip, 12, ""},           {ArchiveKind::Lzh, '0', "Extracting"},
       {ArchiveKind::Lzh, '1', "Melting"},  {ArchiveKind::Lzh, '5', "Melting"},   {ArchiveKind::Lzh, '6', ""},
+      {ArchiveKind::Arj, 0, "Extracting"}, {ArchiveKind::Arj, 1, "Expanding"},   {ArchiveKind::Arj, 4, "Expanding"},
+      {ArchiveKind::Arj, 5, ""},
   };
   for (const auto& [kind, method, word] : cases) EXPECT_EQ(ArchiveMethodWord(kind, method), word) << method;
 }
 
-// CRCs are shown in the width of their kind: 8 digits for ZIP, 4 for LZH.
+// CRCs are shown in the width of their kind: 8 digits for ZIP and ARJ, 4 for LZH.
 TEST(ArchiveMemberTextTest, ErrorReports) {
   ArchiveMember member;
   member.Crc = 0x0000B65A;
@@ -40,6 +42,9 @@ TEST(ArchiveMemberTextTest, ErrorReports) {
       {ArchiveKind::Zip, kArchiveEncrypted, "Cannot extract encrypted file"},
       {ArchiveKind::Zip, kArchiveBadCrc, "CRC error: Is 0000B65B, should be 0000B65A"},
       {ArchiveKind::Lzh, kArchiveBadCrc, "CRC error: Is B65B, should be B65A"},
+      {ArchiveKind::Arj, kArchiveBadCrc, "CRC error: Is 0000B65B, should be 0000B65A"},
+      {ArchiveKind::Arj, kArchiveEncrypted, "Cannot extract encrypted file"},
+      {ArchiveKind::Lzh, kArchiveEncrypted, ""},
       {ArchiveKind::Zip, kArchiveCannotCreate, "Cannot create output file"},
       {ArchiveKind::Zip, kArchiveDamaged, ""},
   };
@@ -57,6 +62,8 @@ TEST(ArchiveMemberTextTest, StatusLines) {
       {ArchiveKind::Zip, 9906, "No matching file(s) found in D/PICS.ZIP"},
       {ArchiveKind::Zip, 9964, "Bad ZIP file format"},
       {ArchiveKind::Lzh, 9964, "Bad LZH file format"},
+      {ArchiveKind::Arj, 9964, "Bad ARJ file format"},
+      {ArchiveKind::Arj, 9968, "D/PICS.ZIP is one volume of a multi-volume archive"},
       {ArchiveKind::Zip, 160, "I/O error 160"},
       {ArchiveKind::Zip, 19960, "I/O error 19960"},
   };
@@ -94,6 +101,9 @@ TEST_F(ArchiveLoadTest, ArchivesThatDoNotOpenEndTheRun) {
   ExpectRunEndsWith([] { ReadPictureSize(0); }, "pics.zip is not a valid ZIP file\n");
   UseMember("pics.lzh", EntryLocation::LzhMember, "PIC1.TGA");
   ExpectRunEndsWith([&] { LoadPicture(0, picture); }, "Unable to open pics.lzh\n");
+  Copy("not_an_archive.lzh", "pics.arj");
+  UseMember("pics.arj", EntryLocation::ArjMember, "PIC1.TGA");
+  ExpectRunEndsWith([&] { LoadPicture(0, picture); }, "Unable to open pics.arj\n");
   UseMember("gone.zip", EntryLocation::ZipMember, "PIC1.TGA");
   ExpectRunEndsWith([&] { LoadPicture(0, picture); }, "Unable to open gone.zip\n");
 }

@@ -1,4 +1,4 @@
-// Pictures inside ZIP and LZH archives through whole runs: the extraction
+// Pictures inside ZIP, LZH and ARJ archives through whole runs: the extraction
 // lines, name order, the reports of damaged members, and a clean working
 // and scratch directory afterwards. Converted pictures are checked with Pillow.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/arj_archives.h"
 #include "support/pillow.h"
 #include "support/run_program.h"
 
@@ -170,6 +171,122 @@ TEST_F(ArchiveProgramTest, FilesThatAreNoArchiveEndTheRun) {
   EXPECT_EQ(zip.ExitCode, 1);
   EXPECT_EQ(zip.Err, "Error: Not a ZIP file\n");
   ExpectOnlyFiles({"PICS.LZH", "PICS.ZIP"});
+}
+
+// An ARJ archive that arj wrote: PIC2.TGA with method 1, then PIC1.TGA
+// stored, so the archive order is not the name order.
+class ArjProgramTest : public ArchiveProgramTest {
+ protected:
+  void SetUp() override {
+    fs::copy_file(kPictures / "tga_t2_24_bu.tga", source_ / "PIC2.TGA");
+    fs::copy_file(kPictures / "tga_t2_24_td_id.tga", source_ / "PIC1.TGA");
+    std::string error;
+    ASSERT_FALSE(MakeArj(source_.Path(), "PICS.ARJ", {"-m1"}, {"PIC2.TGA"}, &error).empty()) << error;
+    archive_ = MakeArj(source_.Path(), "PICS.ARJ", {"-m0"}, {"PIC1.TGA"}, &error);
+    ASSERT_FALSE(archive_.empty()) << error;
+    headers_ = ArjHeaders(archive_);
+    ASSERT_EQ(headers_.size(), 3u);
+  }
+  void PutArchive(const std::string& bytes) { WriteFileBytes(work_ / "PICS.ARJ", bytes); }
+
+  TempDir source_;
+  std::string archive_;
+  std::vector<ArjHeaderSpot> headers_;  // main header, PIC2.TGA, PIC1.TGA
+  static constexpr size_t kPic2 = 1;
+  static constexpr size_t kPic1 = 2;
+};
+
+TEST_F(ArjProgramTest, MembersLoadInNameOrderWithTheirMethodWord) {
+  PutArchive(archive_);
+  const ProgramResult run = Run({"PICS.ARJ:*.TGA", "/FT", "/B24"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(MaskElapsed(run.Out), std::string(kBanner) +
+                                      " (1 of 2) Extracting PIC1.TGA, 100%\n"
+                                      "          Reading PIC1.TGA, 100%\n"
+                                      "          Saving OUT00000.TGA, 100%\n"
+                                      " (2 of 2) Expanding PIC2.TGA, 100%\n"
+                                      "          Reading PIC2.TGA, 100%\n"
+                                      "          Saving OUT00001.TGA, 100%\n"
+                                      " (Time: # seconds.)Total time: # seconds.\n");
+  EXPECT_EQ(RgbOf(work_ / "OUT00000.TGA"), RgbOf(kPictures / "tga_t2_24_td_id.ref.png"));
+  ExpectOnlyFiles({"OUT00000.TGA", "OUT00001.TGA", "PICS.ARJ"});
+
+  // A wildcard picks the archive up, and a name without extension gets .TGA.
+  fs::remove(work_ / "OUT00000.TGA");
+  fs::remove(work_ / "OUT00001.TGA");
+  const ProgramResult picked = Run({"pics.arj:pic2", "/FT", "/B24"});
+  ASSERT_EQ(picked.ExitCode, 0) << picked.Err;
+  EXPECT_EQ(Lines(picked.Out).at(2), " (1 of 1) Expanding PIC2.TGA, 100%");
+  EXPECT_EQ(RgbOf(work_ / "OUT00000.TGA"), RgbOf(kPictures / "tga_t2_24_bu.ref.png"));
+  ExpectOnlyFiles({"OUT00000.TGA", "PICS.ARJ"});
+}
+
+// A stored member with a flipped byte is reported and read as it came out,
+// as ZIP and LZH members are.
+TEST_F(ArjProgramTest, BadCrcIsReportedAndTheMemberStillLoads) {
+  std::string bytes = archive_;
+  bytes[headers_[kPic1].DataStart + 40] ^= 0x01;  // a pixel of PIC1.TGA
+  PutArchive(bytes);
+  const ProgramResult run = Run({"PICS.ARJ:PIC1", "/FT", "/B24", "/Q"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  ASSERT_EQ(Lines(run.Out).size(), 3u) << run.Out;
+  EXPECT_EQ(Lines(run.Out)[1], " (1 of 1) Extracting PIC1.TGA, 0%");
+  EXPECT_TRUE(Lines(run.Out)[0].starts_with("CRC error: Is ")) << run.Out;
+  EXPECT_EQ(Lines(run.Out)[2], "          " + Lines(run.Out)[0]);
+  ExpectOnlyFiles({"OUT00000.TGA", "PICS.ARJ"});
+}
+
+// Damage found while listing ends the run before any picture; damage found
+// in a member's data ends it as the member is read. Exit code 1 each time.
+TEST_F(ArjProgramTest, DamagedArchivesEndTheRun) {
+  std::string garbage = archive_;
+  for (size_t i = 0; i < 6; ++i) garbage[headers_[kPic2].DataStart + i] = '\xFF';
+  std::string garbled = archive_;
+  garbled[headers_[kPic2].Basic + kArjFlags] |= 0x01;
+  FixArjHeaderCrc(garbled, headers_[kPic2]);
+  std::string unknown = archive_;
+  unknown[headers_[kPic2].Basic + kArjMethod] = 9;
+  FixArjHeaderCrc(unknown, headers_[kPic2]);
+  std::string badHeader = archive_;
+  badHeader[headers_[kPic2].Basic + headers_[kPic2].BasicSize - 3] ^= 0x01;
+
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::string Out;
+    std::string Err;
+  };
+  const Case cases[] = {
+      // The frame size is read first, without the extraction lines.
+      {"data that does not decode", garbage, "", "Bad ARJ file format\n"},
+      {"garbled member", garbled, "Cannot extract encrypted file\n", "\nERROR: PIC2.TGA is empty.\nAborting.\n"},
+      {"unknown method", unknown, "Unknown compression method used\n", "\nERROR: PIC2.TGA is empty.\nAborting.\n"},
+      {"header CRC wrong", badHeader, "", "Error: Bad archive file format\n"},
+      {"cut short", archive_.substr(0, headers_[kPic2].DataStart + 10), "", "Error: Bad archive file format\n"},
+      {"not an archive", std::string(500, 'x'), "", "Error: Not an ARJ file\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.What);
+    PutArchive(test.Bytes);
+    const ProgramResult run = Run({"PICS.ARJ:PIC2", "/FT", "/B24"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, std::string(kBanner) + test.Out);
+    EXPECT_EQ(run.Err, test.Err);
+    ExpectOnlyFiles({"PICS.ARJ"});
+  }
+}
+
+TEST_F(ArjProgramTest, MultiVolumeArchivesEndTheRun) {
+  const std::string noise = ReadFileBytes(fs::path(TEST_DATA_DIR) / "archives/legacy/orig/E.TGA");
+  WriteFileBytes(source_ / "E.TGA", noise);
+  std::string error;
+  ASSERT_FALSE(MakeArj(source_.Path(), "VOL.ARJ", {"-m0", "-v20k"}, {"E.TGA"}, &error).empty()) << error;
+  fs::copy_file(source_ / "VOL.ARJ", work_ / "VOL.ARJ");
+  const ProgramResult run = Run({"VOL.ARJ", "/FT"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "Error: Cannot extract from a multi-volume archive\n");
+  ExpectOnlyFiles({"VOL.ARJ"});
 }
 
 }  // namespace

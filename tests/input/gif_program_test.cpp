@@ -55,6 +55,24 @@ TEST(GifProgramTest, TransparencyAndTheScreenReachA32BitPicture) {
   EXPECT_TRUE(written.Rgba == expected);
 }
 
+// The smallest GIFs in use: one white pixel, 35 bytes, and the same pixel
+// made transparent by a graphic control extension, 43 bytes.
+TEST(GifProgramTest, OnePixelGifsLoad) {
+  const std::string head("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00", 19);
+  const std::string control("\x21\xF9\x04\x01\x00\x00\x00\x00", 8);
+  const std::string image(",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 16);
+  TempDir directory;
+  WriteFileBytes(directory / "WHITE.GIF", head + image);
+  WriteFileBytes(directory / "CLEAR.GIF", head + control + image);
+  ASSERT_EQ(ReadFileBytes(directory / "CLEAR.GIF").size(), 43u);
+  const ProgramResult white = RunProgram(QOR_BINARY, {"WHITE.GIF", "/FN", "/B32", "/Q"}, directory.Path());
+  ASSERT_EQ(white.ExitCode, 0) << white.Err;
+  EXPECT_EQ(ReadRgbaWithPillow(directory / "WHITE.PNG").Rgba, "\xFF\xFF\xFF\xFF");
+  const ProgramResult clear = RunProgram(QOR_BINARY, {"CLEAR.GIF", "/FN", "/B32", "/Q"}, directory.Path());
+  ASSERT_EQ(clear.ExitCode, 0) << clear.Err;
+  EXPECT_EQ(ReadRgbaWithPillow(directory / "CLEAR.PNG").Rgba, std::string(4, '\0'));
+}
+
 // A 6 x 4 screen: frame 1 fills it, later frames change a corner, with
 // disposal 2 after frame 2; delays 40, 80, 40, 40 / 100 s.
 GifBytes SmallAnimation() {

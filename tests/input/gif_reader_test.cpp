@@ -404,14 +404,11 @@ TEST_F(GifReaderTest, TooLittleMemoryForTheDecoderEndsTheRun) {
 }
 
 // The whole program: a GIF written as a 24-bit Targa, read back by Pillow.
-// Files of 128 bytes or less count as empty, so short ones get trailing zeros.
 TEST(GifProgramTest, WrittenAsTargaMatchesTheReference) {
   for (const char* name : {"gif87a_7x5", "gif87a_33x17_256", "gif_interlaced_33x17", "gif_interlaced_nb_7x5",
                            "gif_localtable", "gif_prefix128", "gif_appext"}) {
     TempDir directory;
-    std::string file = ReadFileBytes(kPictureDir / (std::string(name) + ".gif"));
-    if (file.size() <= 128) file.resize(129, '\0');
-    WriteFileBytes(directory / "X.GIF", file);
+    WriteFileBytes(directory / "X.GIF", ReadFileBytes(kPictureDir / (std::string(name) + ".gif")));
     const ProgramResult result = RunProgram(QOR_BINARY, {"X.GIF", "/FT", "/B24"}, directory.Path());
     ASSERT_EQ(result.ExitCode, 0) << name << result.Err;
     EXPECT_EQ(result.Err, "");

@@ -124,13 +124,16 @@ TEST_F(PictureLoaderTest, AniOf32768ColoursLoadsAsFourBytesPerPixel) {
   EXPECT_EQ(Bytes(picture_.Rows[0], picture_.Rows[0] + 8), (Bytes{0, 0, 248, 255, 248, 0, 0, 255}));
 }
 
+// Only a file of no bytes is empty; a whole picture can be smaller than any
+// fixed limit, and one cut inside its header ends as cut short.
 TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
-  // 18 header bytes + 3 pixel bytes: 128 bytes in all is empty, 129 is read.
-  WriteFile("small.tga", TargaBytes(1, 1) + std::string(107, '\0'));
-  WriteFile("enough.tga", TargaBytes(1, 1) + std::string(108, '\0'));
+  // 18 header bytes + 3 pixel bytes.
+  WriteFile("tiny.tga", TargaBytes(1, 1));
+  WriteFile("small.tga", "");
+  WriteFile("short.tga", TargaBytes(1, 1).substr(0, 10));
   WriteFile("nothing.txt", "");
   WriteFile("one.txt", "x");
-  UseFile("", "enough.tga");
+  UseFile("", "tiny.tga");
   EXPECT_EQ(LoadPicture(0, picture_).Width, 1);
   // One character is a text picture.
   UseFile("", "one.txt");
@@ -144,6 +147,7 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
       {"small.tga", "small.tga is empty."},
       {"missing.tga", "missing.tga is empty."},
       {"nothing.txt", "nothing.txt is empty."},
+      {"short.tga", "short.tga ends early: File truncated?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);

@@ -52,13 +52,16 @@ TEST_F(PictureSizeTest, ImgAndAniHeadersGiveTheSize) {
   EXPECT_EQ(size320.Height, 200);
 }
 
-TEST_F(PictureSizeTest, FilesOf128BytesAreEmpty) {
-  WriteFile("small.tga", TargaBytes(1, 1) + std::string(107, '\0'));  // 128 bytes
-  WriteFile("enough.tga", TargaBytes(1, 1) + std::string(108, '\0'));
-  UseFile("enough.tga");
+TEST_F(PictureSizeTest, OnlyFilesOfNoBytesAreEmpty) {
+  WriteFile("small.tga", "");
+  WriteFile("tiny.tga", TargaBytes(1, 1));  // 21 bytes
+  WriteFile("short.tga", TargaBytes(1, 1).substr(0, 10));
+  UseFile("tiny.tga");
   EXPECT_EQ(ReadPictureSize(0).Width, 1);
   UseFile("small.tga");
   ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("small.tga is empty."));
+  UseFile("short.tga");
+  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("short.tga ends early: File truncated?"));
   UseFile("missing.tga");
   ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("missing.tga is empty."));
 }

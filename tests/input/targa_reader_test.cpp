@@ -498,7 +498,7 @@ TEST_F(TargaReaderTest, HugeHeaderEndsWithTheMemoryReport) {
 }
 
 TEST_F(TargaReaderTest, HeaderCutShortReportsTruncation) {
-  EXPECT_EXIT(ReadBytes(Bytes(10, 0)), testing::ExitedWithCode(1), EscapeRegex("ERROR: File truncated?"));
+  EXPECT_EXIT(ReadBytes(Bytes(10, 0)), testing::ExitedWithCode(1), EscapeRegex(" ends early: File truncated?"));
 }
 
 // A whole run on a picture that ends inside its pixels: exit code 1, the

@@ -279,7 +279,7 @@ TEST(OutputSurvivalTest, FaultsAroundTheFilesEndWithTheirMessage) {
     const char* Report;
   };
   const Case cases[] = {
-      {{"/Q", "folder.tga"}, "\nERROR: No Input File[s] Matching \"FOLDER.TGA\" found.\nAborting.\n"},
+      {{"/Q", "folder.tga"}, "\nERROR: No Input File[s] Matching \"folder.tga\" found.\nAborting.\n"},
       {{"/Q", "a1.tga", "/Olocked/ANIM"}, "DOS error 5 at SSSS:OOOO, File access denied: locked/ANIM.FLC\n"},
       {{"/Q", "a1.tga", "/FT", "/Olocked/X"}, "DOS error 5 at SSSS:OOOO, File access denied: locked/X.TGA\n"},
       {{"/Q", "a1.tga", "/FM", "/Olocked/X"}, "DOS error 5 at SSSS:OOOO, File access denied: locked/X.MAP\n"},

@@ -81,13 +81,12 @@ TEST_F(GeometryProgramTest, RescalesGiveTheValuesOfTheFormulas) {
     for (int x = 0; x < 4; ++x) picture.Pixels.push_back(Rgba{static_cast<uint8_t>(16 * x + 64 * y), 0, 0, 255});
   WriteFileBytes(directory_ / "P.TGA", Targa32File(picture));
 
-  // Smooth halving: target column 0 takes column 0, column 1 the mean of
-  // columns 1 and 2 (each sample's ramp starts at the sample before it);
-  // target row 0 the mean of rows 0 and 1, row 1 of rows 2 and 3.
+  // Smooth halving: target column 0 takes the mean of columns 0 and 1,
+  // column 1 of columns 2 and 3; rows likewise.
   const ProgramResult smooth = Run({"P.TGA", "/SC2,2", "/FT", "/B32"});
   EXPECT_NE(smooth.Out.find(" (1 of 1) Reading P.TGA, 100%\n          Scaling, 100%\n"), std::string::npos)
       << smooth.Out;
-  EXPECT_EQ(Reds("OUT00000.TGA"), (std::vector<int>{32, 56, 160, 184}));
+  EXPECT_EQ(Reds("OUT00000.TGA"), (std::vector<int>{40, 72, 168, 200}));
 
   // Fast: across, 4 to 6 steps 43690 (0, 0.67, 1.33, 1.99997, 2.67, 3.33 source
   // columns, truncated); down, 4 to 2 steps 131070 (rows 0 and 1.99997).

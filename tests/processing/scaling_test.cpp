@@ -85,28 +85,34 @@ TEST(ResampleRowTest, ShrinksByAddingAndEnlargesAlongTheRamp) {
     std::vector<float> Expected;
   };
   const Case cases[] = {
-      // Sample i covers [i/2, (i+1)/2) with the value of sample i - 1 where
-      // its ramp starts: 0.5 x 10 + 0.5 x 10, then 0.5 x 20 + 0.5 x 30.
-      {{10, 20, 30, 40}, 2, {10, 25}},
-      // Each sample covers two pixels; the ramp's value at each left edge.
-      {{10, 30}, 4, {10, 10, 10, 20}},
+      // Sample i covers [i/2, (i+1)/2): pairs 0+1 and 2+3 add up.
+      {{10, 20, 30, 40}, 2, {15, 35}},
+      // Thirds: 0+1+2 and 3+4+5.
+      {{3, 6, 9, 30, 60, 90}, 2, {6, 60}},
+      // Each sample covers two pixels, its ramp running to the next sample:
+      // its own value, then halfway; the last sample is flat.
+      {{0, 100, 200}, 6, {0, 50, 100, 150, 200, 200}},
+      // 1.5 pixels each: pixel 1 is half sample 0's ramp at its left edge
+      // (10 + 20 / 1.5) and half sample 1; pixel 2 the flat last sample.
+      {{10, 30}, 3, {10, 0.5f * (10 + 20 / 1.5f) + 0.5f * 30, 30}},
       {{10, 30, 50}, 3, {10, 30, 50}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Source.size() << " to " << c.Length);
     std::vector<float> target(c.Length, -1.0f);
     ResampleRow(c.Source, target, static_cast<double>(c.Length) / static_cast<double>(c.Source.size()));
-    EXPECT_EQ(target, c.Expected);
+    ASSERT_EQ(target.size(), c.Expected.size());
+    for (size_t i = 0; i < target.size(); ++i) EXPECT_NEAR(target[i], c.Expected[i], 1e-4f) << "pixel " << i;
   }
 }
 
 TEST(SmoothScaleTest, AveragesTheAreaUnderEachTargetPixel) {
-  // Red 16x + 64y. Halving takes columns 0 and 1 + 2 (each sample's ramp
-  // starts one sample back across) and rows 0 + 1 and 2 + 3.
+  // Red 16x + 64y. Halving takes columns 0 + 1 and 2 + 3, rows 0 + 1 and 2 + 3.
   TestPicture picture{4, 4, {}, {}};
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) picture.Pixels.push_back(Rgba{static_cast<uint8_t>(16 * x + 64 * y), 5, 250, 255});
   const TestPicture scaled = Scaled(picture, 2, 2, true);
-  EXPECT_EQ(Reds(scaled), (std::vector<int>{32, 56, 160, 184}));
+  EXPECT_EQ(Reds(scaled), (std::vector<int>{40, 72, 168, 200}));
   for (const Rgba& p : scaled.Pixels) {
     EXPECT_EQ(p.G, 5);
     EXPECT_EQ(p.B, 250);
@@ -114,20 +120,39 @@ TEST(SmoothScaleTest, AveragesTheAreaUnderEachTargetPixel) {
   }
 }
 
-TEST(SmoothScaleTest, EnlargedRowsRunInOrderAlongTheRamp) {
-  // Each target row takes the ramp between two source rows at its top edge;
-  // the last rows repeat the last source row.
-  TestPicture picture{1, 3, {}, {}};
-  for (uint8_t red : {0, 100, 200}) picture.Pixels.push_back(Rgba{red, 0, 0, 255});
-  EXPECT_EQ(Reds(Scaled(picture, 1, 6, true)), (std::vector<int>{0, 50, 100, 150, 200, 200}));
+// The same line of values scaled across (one row) and down (one column) gives
+// the same values: nothing shifts by a source pixel, the last one is reached.
+TEST(SmoothScaleTest, ColumnsAndRowsScaleAlike) {
+  struct Case {
+    std::vector<int> Line;
+    int32_t Length;
+    std::vector<int> Expected;
+  };
+  std::vector<int> ramp;
+  for (int red = 0; red <= 240; red += 16) ramp.push_back(red);
+  const Case cases[] = {
+      {ramp, 8, {8, 40, 72, 104, 136, 168, 200, 232}},  // the mean of each pair
+      {{0, 30, 60, 90, 120, 150}, 2, {30, 120}},         // the mean of each three
+      {{0, 100, 200}, 6, {0, 50, 100, 150, 200, 200}},   // doubled: the last repeats
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Line.size() << " to " << c.Length);
+    const int32_t size = static_cast<int32_t>(c.Line.size());
+    TestPicture row{size, 1, {}, {}};
+    for (int red : c.Line) row.Pixels.push_back(Rgba{static_cast<uint8_t>(red), 0, 0, 255});
+    TestPicture column = row;
+    std::swap(column.Width, column.Height);
+    EXPECT_EQ(Reds(Scaled(row, c.Length, 1, true)), c.Expected);
+    EXPECT_EQ(Reds(Scaled(column, 1, c.Length, true)), c.Expected);
+  }
 }
 
 TEST(SmoothScaleTest, ColoursAreWeightedByAlpha) {
-  // Columns 1 and 2 make target column 1: red (200 x 1 + 100 x 0.2) / 2 over
+  // Columns 2 and 3 make target column 1: red (200 x 1 + 100 x 0.2) / 2 over
   // coverage (1 + 0.2) / 2 = 110 / 0.6, alpha 0.6 x 255.
   TestPicture picture = SolidPicture(4, 1, Rgba{0, 0, 0, 0});
-  picture.Pixels[1] = Rgba{200, 0, 0, 255};
-  picture.Pixels[2] = Rgba{100, 0, 0, 51};
+  picture.Pixels[2] = Rgba{200, 0, 0, 255};
+  picture.Pixels[3] = Rgba{100, 0, 0, 51};
   const TestPicture scaled = Scaled(picture, 2, 1, true);
   EXPECT_EQ(scaled.Pixels[0], (Rgba{0, 0, 0, 0}));
   EXPECT_EQ(scaled.Pixels[1], (Rgba{183, 0, 0, 153}));

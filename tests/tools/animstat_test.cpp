@@ -137,6 +137,20 @@ TEST(AnimstatTest, WrongParameterCountShowsTheSyntax) {
   }
 }
 
+// A request for help is answered on standard output, even next to a file.
+TEST(AnimstatTest, HelpShowsTheSyntax) {
+  TempDir dir;
+  WriteFileBytes(dir / "a.flc", Header(0xAF12, 1, 1, 1, 8, 0));
+  const std::vector<std::vector<std::string>> calls = {{"--help"}, {"-h"}, {"a.flc", "-h"}};
+  for (const auto& arguments : calls) {
+    SCOPED_TRACE(arguments.back());
+    ProgramResult result = RunProgram(ANIMSTAT_BINARY, arguments, dir.Path());
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, "Syntax: animstat <filename>\n");
+    EXPECT_EQ(result.Err, "");
+  }
+}
+
 // The run-time error report: the error number, a code address and the file
 // as typed.
 TEST(AnimstatTest, UnreadableFileEndsWithRunTimeErrorReport) {

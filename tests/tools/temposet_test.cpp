@@ -110,6 +110,22 @@ TEST(TemposetTest, NoSpeedChangesNothing) {
   }
 }
 
+// A request for help shows the syntax and changes nothing, wherever it stands.
+TEST(TemposetTest, HelpShowsTheSyntaxAndChangesNothing) {
+  const std::vector<std::vector<std::string>> calls = {{"--help"}, {"-h"}, {"a.flc", "/S5", "--help"}};
+  for (const auto& arguments : calls) {
+    SCOPED_TRACE(arguments.back());
+    TempDir dir;
+    CopyFixture("flc_64x48.flc", dir / "a.flc");
+    const std::string before = ReadFileBytes(dir / "a.flc");
+    ProgramResult result = RunProgram(TEMPOSET_BINARY, arguments, dir.Path());
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, kBanner + "Syntax: TEMPOSET <filename[s]> /S<speed>\n");
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(ReadFileBytes(dir / "a.flc"), before);
+  }
+}
+
 // Only the low word of the speed field is written: the high word, the rest of
 // the header and everything after it stay as they were.
 TEST(TemposetTest, OnlyTheSpeedWordChanges) {

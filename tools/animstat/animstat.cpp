@@ -30,6 +30,16 @@ int ReportRunTimeError(int code, const std::string& path,
   return kExitFailure;
 }
 
+// "--help" and "-h" are what a user tries first; neither is a file name
+// anyone means.
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view parameter = argv[i];
+    if (parameter == "--help" || parameter == "-h") return true;
+  }
+  return false;
+}
+
 std::string VariantName(const FlicHeader& header) {
   std::optional<FlicVariant> variant = FlicVariantFromHeader(header.Type, header.Depth);
   if (!variant) return "Unknown";
@@ -78,6 +88,10 @@ ssize_t ReadFully(int file, uint8_t* destination, size_t count) {
 }  // namespace
 
 int AnimstatMain(int argc, char** argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::fwrite(kSyntax.data(), 1, kSyntax.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+  }
   if (argc != 2) {
     std::fwrite(kSyntax.data(), 1, kSyntax.size(), stderr);
     return kExitFailure;

@@ -58,6 +58,16 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
+// "--help" and "-h" are what a user tries first; neither is a file name
+// anyone means.
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view parameter = argv[i];
+    if (parameter == "--help" || parameter == "-h") return true;
+  }
+  return false;
+}
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The characters after "/S" as a decimal 16-bit signed number; anything that
@@ -190,6 +200,10 @@ SetResult SetSpeed(const WorkFile& file, uint16_t speed) {
 
 int TemposetMain(int argc, char** argv) {
   WriteOut(kBanner);
+  if (AsksForHelp(argc, argv)) {
+    WriteOut(kSyntax);
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+  }
   if (argc < 2) {
     WriteOut(kSyntax);
     std::fflush(stdout);
