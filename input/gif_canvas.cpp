@@ -55,6 +55,7 @@ void ClearArea(PictureBuffer& canvas, const GifArea& area) {
 void SaveArea(GifPlayback& play, const GifArea& area) {
   const size_t rowBytes = size_t{area.Width} * kTrueColourBytes;
   play.Saved.resize(rowBytes * area.Height);
+  if (play.Saved.empty()) return;
   for (uint32_t r = 0; r < area.Height; ++r) {
     std::memcpy(play.Saved.data() + r * rowBytes, play.Canvas.Rows[area.Y + r] + size_t{area.X} * kTrueColourBytes,
                 rowBytes);
@@ -63,7 +64,7 @@ void SaveArea(GifPlayback& play, const GifArea& area) {
 
 void RestoreArea(GifPlayback& play, const GifArea& area) {
   const size_t rowBytes = size_t{area.Width} * kTrueColourBytes;
-  if (play.Saved.size() < rowBytes * area.Height) return;
+  if (rowBytes == 0 || play.Saved.size() < rowBytes * area.Height) return;
   for (uint32_t r = 0; r < area.Height; ++r) {
     std::memcpy(play.Canvas.Rows[area.Y + r] + size_t{area.X} * kTrueColourBytes, play.Saved.data() + r * rowBytes,
                 rowBytes);

@@ -73,17 +73,24 @@ PictureRead ReadIndexed(const std::string& fileName, const GifImage& image, LzwD
   return {image.Width, image.Height, kLayoutIndexed};
 }
 
+// Gives the canvas back also when the read ends half way: harnesses that
+// read many files in one process catch the end of the run.
+struct PlaybackRelease {
+  GifPlayback& Play;
+  ~PlaybackRelease() { ReleaseGifPlayback(Play); }
+};
+
 // The first image drawn on the logical screen, 4 bytes per pixel.
 PictureRead ReadOnCanvas(const std::string& fileName, const GifScreen& screen, const GifImage& image,
                          LzwDecoder& decoder, PictureBuffer& buffer) {
   GifPlayback play;
+  const PlaybackRelease release{play};
   StartGifPlayback(play, screen);
   DrawGifImage(fileName, play, decoder, image, GifProgress{});
   if (play.MayBeTransparent) OpaquePicture = false;
   const PictureRead read{static_cast<int32_t>(play.Canvas.BytesPerRow / kTrueColourBytes),
                          static_cast<int32_t>(play.Canvas.RowCount), kLayoutBgra};
   MovePicture(buffer, play.Canvas);
-  ReleaseGifPlayback(play);
   return read;
 }
 

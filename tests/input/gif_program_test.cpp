@@ -204,17 +204,19 @@ TEST(GifProgramTest, AnimatedGifOfQorGivesBackItsFramesAndSpeed) {
   struct Case {
     uint32_t Width;
     uint32_t Height;
+    std::string Palette;  // "/PO": one palette; without it a local table per frame
     std::string Flic;     // the variant written from the GIF
     uint32_t FlicSpeed;   // 70 ms: 70 in an FLC, 4.9 -> 5 in 1/70 s of an FLI
   };
-  for (const Case& c : {Case{40, 24, "ANIM.FLC", 70}, Case{320, 200, "ANIM.FLI", 5}}) {
-    SCOPED_TRACE(c.Flic);
+  for (const Case& c : {Case{40, 24, "/PO", "ANIM.FLC", 70}, Case{320, 200, "/PO", "ANIM.FLI", 5},
+                        Case{40, 24, "/Q", "ANIM.FLC", 70}}) {
+    SCOPED_TRACE(c.Flic + " " + c.Palette);
     TempDir directory;
     const std::vector<std::string> frames = SourceFrames(c.Width, c.Height);
     for (size_t k = 0; k < frames.size(); ++k) {
       WriteFileBytes(directory / ("F" + std::to_string(k) + ".TGA"), TargaOfRgb(c.Width, c.Height, frames[k]));
     }
-    const ProgramResult written = RunProgram(QOR_BINARY, {"F*.TGA", "/FA", "/PO", "/S70", "/Q"}, directory.Path());
+    const ProgramResult written = RunProgram(QOR_BINARY, {"F*.TGA", "/FA", c.Palette, "/S70", "/Q"}, directory.Path());
     ASSERT_EQ(written.ExitCode, 0) << written.Err;
 
     const ProgramResult stills = RunProgram(QOR_BINARY, {"ANIM.GIF", "/FT", "/B24", "/Q"}, directory.Path());
