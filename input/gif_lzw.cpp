@@ -105,13 +105,15 @@ void ResetTable(LzwDecoder& decoder) {
   decoder.NextFreeCode = decoder.FirstFreeCode;
 }
 
+[[noreturn]] void CodeAboveNextFree(const std::string& fileName, uint32_t code, uint32_t nextFreeCode) {
+  FatalError(fileName + " holds LZW code " + std::to_string(code) + " above the next free code " +
+             std::to_string(nextFreeCode) + ".");
+}
+
 // Codes up to the next free one are known; the next free one is being
 // defined by this very code. Anything above is not a code of this stream.
 void CheckCode(const std::string& fileName, const LzwCursor& cursor, uint32_t code) {
-  if (code > cursor.NextFreeCode) {
-    FatalError(fileName + " holds LZW code " + std::to_string(code) + " above the next free code " +
-               std::to_string(cursor.NextFreeCode) + ".");
-  }
+  if (code > cursor.NextFreeCode) CodeAboveNextFree(fileName, code, cursor.NextFreeCode);
 }
 
 [[noreturn]] void EndlessString(const std::string& fileName) {
