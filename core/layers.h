@@ -25,6 +25,7 @@ enum class FileKind : uint8_t {
   Text = 12,      // "TXT", "SIG"
   Repeat = 13,    // made only by "/REP": the previous picture again
   Png = 14,
+  Jpeg = 15,      // "JPG", "JPE" (.JPEG), "JFI" (.JFIF)
   GifFrame = 16,  // made only by the input list: a frame of a GIF of more than one image
 };
 

@@ -24,6 +24,8 @@ constexpr ExtensionKind kExtensionKinds[] = {
     {"FL", FileKind::Flic},   {"VAN", FileKind::Van},       {"DIB", FileKind::Dib}, {"BMP", FileKind::Bmp},
     {"TXT", FileKind::Text},  {"SIG", FileKind::Text},      {"ANI", FileKind::Ani},
     {"PNG", FileKind::Png},
+    // Extensions are cut to three letters: "JPE" is .JPEG (and .JPE), "JFI" .JFIF.
+    {"JPG", FileKind::Jpeg},  {"JPE", FileKind::Jpeg},      {"JFI", FileKind::Jpeg},
 };
 
 // The name an entry sorts by: the member's for archive members.

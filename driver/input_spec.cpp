@@ -22,12 +22,13 @@ namespace {
 // Marks of an animation followed by a frame range, tried in this order.
 constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:", ".GIF:"};
 constexpr std::string_view kArchiveMarks[] = {".ZIP:", ".LZH:", ".ARJ:"};
-constexpr std::string_view kDefaultMemberMasks = "*.tga *.img *.gif *.pcx *.dib *.bmp *.png";
+constexpr std::string_view kDefaultMemberMasks =
+    "*.tga *.img *.gif *.pcx *.dib *.bmp *.png *.jpg *.jpeg *.jfif";
 // Extensions of the files a specification may pick up; every one that begins
 // with "FL" counts as well.
 constexpr std::string_view kPictureExtensions[] = {"TGA", "GIF", "VAN", "IMG", "TXT", "SIG", "ANI", "PCX",
                                                    "LBM", "IFF", "ILB", "RLE", "DIB", "BMP", "ZIP", "LZH", "PNG",
-                                                   "ARJ"};
+                                                   "ARJ", "JPG", "JPE", "JFI"};
 constexpr int32_t kLowestFrameNumber = 1;
 constexpr int32_t kHighestFrameNumber = 65535;
 

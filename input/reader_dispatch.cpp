@@ -12,6 +12,7 @@
 #include "input/gif_reader.h"
 #include "input/ilbm_reader.h"
 #include "input/img_reader.h"
+#include "input/jpeg_reader.h"
 #include "input/mind_image_reader.h"
 #include "input/pcx_reader.h"
 #include "input/png_reader.h"
@@ -78,6 +79,7 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
     case FileKind::Bmp:       return ReadBmp(shortName, buffer);
     case FileKind::Van:       return ReadVanFrame(shortName, entry.Frame, buffer);
     case FileKind::Png:       return ReadPng(shortName, buffer);
+    case FileKind::Jpeg:      return ReadJpeg(shortName, buffer);
     case FileKind::Text:      return ReadTextPicture(CurrentTextStyle(), buffer);
     case FileKind::Repeat:    break;
   }
@@ -100,6 +102,7 @@ PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& s
     case FileKind::Van:       return ReadVanSize(shortName);
     case FileKind::Ani:       return ReadAniSize(shortName);
     case FileKind::Png:       return ReadPngSize(shortName);
+    case FileKind::Jpeg:      return ReadJpegSize(shortName);
     case FileKind::Text:      return ReadTextPictureSize(CurrentTextStyle());
     case FileKind::Repeat:    break;
   }

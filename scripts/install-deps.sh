@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libbenchmark-dev
-  zlib1g-dev liblhasa-dev libspng-dev
+  zlib1g-dev liblhasa-dev libspng-dev libjpeg62-turbo-dev
   python3 python3-pil ffmpeg time imagemagick libtiff-tools arj
   clang
 )

@@ -121,6 +121,15 @@ TEST_F(InputListArchiveTest, MembersAreListedByMaskInNameOrder) {
   EXPECT_EQ(Entries(), (std::vector<Listed>{{"B.TGA", kZip, 0, 0}, {"D.BMP", kZip, 4, 0}}));
 }
 
+TEST_F(InputListArchiveTest, DefaultMasksPickJpegMembers) {
+  const std::string picture = TargaBytes(4, 3);
+  WriteFile("photos.zip", StoredZip({{"C.JFIF", picture}, {"NOTES.DOC", "text"}, {"b.jpeg", picture},
+                                     {"A.jpg", picture}, {"D.JPE", picture}}));
+  Read({"photos.zip"});
+  EXPECT_EQ(Entries(), (std::vector<Listed>{{"A.jpg", kZip, 3, 0}, {"b.jpeg", kZip, 2, 0}, {"C.JFIF", kZip, 0, 0}}));
+  for (const InputEntry& entry : Layers[0].Groups[0].EntryList) EXPECT_EQ(entry.Kind, FileKind::Jpeg);
+}
+
 TEST_F(InputListArchiveTest, AnimationMembersCountTheirOwnFrames) {
   WriteFile("anims.zip", StoredZip({{"RUN.FLI", FlicBytes(3)}, {"WALK.ANI", AniBytes(2, 4, 3)}}));
   Read({"anims.zip:*.fli"});

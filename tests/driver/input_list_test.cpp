@@ -49,23 +49,26 @@ TEST_F(InputListTest, EntriesOfOneSpecificationGoInNameOrderAfterEarlierOnes) {
 
 TEST_F(InputListTest, OnlyPictureArchiveAndAnimationExtensionsArePickedUp) {
   WritePictures({"a.tga", "b.gif", "c.pcx", "d.lbm", "e.iff", "f.ilb", "g.rle", "h.img", "i.dib", "j.bmp", "k.txt",
-                 "l.sig"});
+                 "l.sig", "n.jpeg"});
   WriteFile("notes.doc", "text");
   WriteFile("m.flx", FlicBytes(1));
   Read({"*.*"});
   EXPECT_EQ(EntryNames(), (Names{"a.tga", "b.gif", "c.pcx", "d.lbm", "e.iff", "f.ilb", "g.rle", "h.img", "i.dib",
-                                 "j.bmp", "k.txt", "l.sig", "m.flx:0"}));
+                                 "j.bmp", "k.txt", "l.sig", "m.flx:0", "n.jpeg"}));
   std::vector<FileKind> kinds;
   for (const InputEntry& entry : Layers[0].Groups[0].EntryList) kinds.push_back(entry.Kind);
   EXPECT_EQ(kinds, (std::vector<FileKind>{FileKind::Targa, FileKind::Gif, FileKind::Pcx, FileKind::Ilbm,
                                           FileKind::Ilbm, FileKind::Ilbm, FileKind::MindImage, FileKind::Img,
                                           FileKind::Dib, FileKind::Bmp, FileKind::Text, FileKind::Text,
-                                          FileKind::Flic}));
+                                          FileKind::Flic, FileKind::Jpeg}));
 }
 
 TEST_F(InputListTest, FileKindFollowsTheExtension) {
   EXPECT_EQ(FileKindOf("x.TGA"), FileKind::Targa);
-  EXPECT_EQ(FileKindOf("x.jpg"), FileKind::Targa);
+  EXPECT_EQ(FileKindOf("x.webp"), FileKind::Targa);
+  EXPECT_EQ(FileKindOf("x.jpg"), FileKind::Jpeg);
+  EXPECT_EQ(FileKindOf("x.JPEG"), FileKind::Jpeg);
+  EXPECT_EQ(FileKindOf("x.jfif"), FileKind::Jpeg);
   EXPECT_EQ(FileKindOf("x"), FileKind::Targa);
   EXPECT_EQ(FileKindOf("x.flh"), FileKind::Flic);
   EXPECT_EQ(FileKindOf("x.FLZ"), FileKind::Flic);
