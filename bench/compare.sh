@@ -8,12 +8,15 @@
 # Each figure is the median over the rounds: wall time, CPU time (user +
 # system) and peak resident memory, all from GNU time (/usr/bin/time -v).
 # Then the peak memory of `qor pan /DF` is measured at several frame counts:
-# it must stay flat.
+# it must stay flat (and so must reading an animated GIF of them, when that
+# job runs).
 #
 # Peers that are not installed get a row saying so. ImageMagick is run as
 # magick or convert (a convert that is not ImageMagick does not count), with
 # +map where it takes it, else +remap. gifski reads PNG frames, made
-# untimed beforehand. For the quality table ffmpeg decodes every output but
+# untimed beforehand, and so is the animated GIF that the GIF-reading jobs
+# (qor-gif, ffmpeg-gif) decode: qor writes it from the frames with /FA /PO.
+# For the quality table ffmpeg decodes every output but
 # the deep-colour flics, which it cannot read: qor turns those into Targa
 # stills first.
 #
@@ -111,6 +114,18 @@ sequence_dir() {  # kind, frames
   echo "$dir"
 }
 
+# The animated GIF of a sequence directory, written once by qor (untimed).
+gif_of() {  # sequence dir
+  local dir=$1-gif
+  if [ ! -e "$dir/.complete" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    echo "writing the animated GIF of $(basename "$1")" >&2
+    (cd "$dir" && "$qor" "$1"/F*.TGA /FA /PO /Q /OANIM >/dev/null)
+    touch "$dir/.complete"
+  fi
+  echo "$dir/ANIM.GIF"
+}
+
 # A directory of the first n frames of a longer sequence, as links.
 first_frames() {  # source dir, n
   local dir=$1-first$2
@@ -154,6 +169,7 @@ job_command() {  # job, sequence dir
   local frames=("$in"/F*.TGA)
   local ffmpeg_in=(ffmpeg -nostdin -v error -y -f image2 -framerate 25 -i "$in/F%04d.TGA")
   local palette="split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse"
+  local plain_palette="split[a][b];[a]palettegen[p];[b][p]paletteuse"
   command=() absent=
   case $1 in
     qor-df) command=("$qor" "${frames[@]}" /DF /OOUT) ;;
@@ -165,6 +181,8 @@ job_command() {  # job, sequence dir
     qor-fa-po) command=("$qor" "${frames[@]}" /FA /PO /DF /OOUT) ;;
     qor-hq) command=("$qor" "${frames[@]}" /HQ /OOUT) ;;
     qor-hq-df) command=("$qor" "${frames[@]}" /HQ /DF /OOUT) ;;
+    qor-gif) command=("$qor" "$in-gif/ANIM.GIF" /DF /OOUT) ;;
+    ffmpeg-gif) command=(ffmpeg -nostdin -v error -y -i "$in-gif/ANIM.GIF" -vf "$plain_palette" OUT.gif) ;;
     ffmpeg-fs) command=("${ffmpeg_in[@]}" -vf "$palette=dither=floyd_steinberg" OUT.gif) ;;
     ffmpeg-none) command=("${ffmpeg_in[@]}" -vf "$palette=dither=none" OUT.gif) ;;
     ffmpeg-qtrle24) command=("${ffmpeg_in[@]}" -c:v qtrle -pix_fmt rgb24 OUT.mov) ;;
@@ -196,6 +214,8 @@ job_label() {
     qor-fa-po) echo "qor /FA /PO /DF" ;;
     qor-hq) echo "qor /HQ" ;;
     qor-hq-df) echo "qor /HQ /DF" ;;
+    qor-gif) echo "qor ANIM.GIF /DF" ;;
+    ffmpeg-gif) echo "ffmpeg ANIM.GIF to GIF" ;;
     ffmpeg-fs) echo "ffmpeg GIF, FS" ;;
     ffmpeg-none) echo "ffmpeg GIF, no dither" ;;
     ffmpeg-qtrle24) echo "ffmpeg qtrle rgb24" ;;
@@ -214,6 +234,7 @@ peer_of() {
     qor-df) echo ffmpeg-fs ;; qor) echo ffmpeg-none ;; qor-b24) echo ffmpeg-qtrle24 ;;
     qor-b16) echo ffmpeg-qtrle15 ;; qor-fg) echo ffmpeg-gifs ;;
     qor-fa | qor-fa-po | qor-hq-df) echo ffmpeg-fs ;; qor-hq) echo ffmpeg-none ;;
+    qor-gif) echo ffmpeg-gif ;;
   esac
 }
 floor_of() {
@@ -227,7 +248,9 @@ base_of() {
 second_peers=(magick-fs gifski)
 
 jobs=(qor-df ffmpeg-fs qor ffmpeg-none qor-b24 ffmpeg-qtrle24 qor-b16 ffmpeg-qtrle15 qor-fg ffmpeg-gifs
-  qor-fa qor-fa-po qor-hq qor-hq-df magick-fs gifski floor floor-fs)
+  qor-fa qor-fa-po qor-hq qor-hq-df qor-gif ffmpeg-gif magick-fs gifski floor floor-fs)
+gif_jobs=0
+for job in "${jobs[@]}"; do case $job in qor-gif | ffmpeg-gif) gif_jobs=1 ;; esac; done
 if [ -n "$job_list" ]; then IFS=, read -r -a jobs <<<"$job_list"; fi
 
 # Runs one job under GNU time; appends "wall cpu peakKB bytes" to its results
@@ -310,6 +333,7 @@ for sequence in "${sequence_list[@]}"; do
     ffmpeg -nostdin -v error -f image2 -i "$dir/F%04d.TGA" "$dir-png/F%04d.png"
     touch "$dir-png/.complete"
   fi
+  [ $gif_jobs = 0 ] || gif_of "$dir" >/dev/null
   results=$work/results/$sequence
   rm -rf "$results" && mkdir -p "$results"
   for ((round = 0; round <= rounds; ++round)); do
@@ -391,4 +415,22 @@ if [ "$memory" != none ]; then
   done
   awk '{ if (NR == 1 || $1 < low) low = $1; if ($1 > high) high = $1 }
     END { if (NR) printf "spread %d KB (goal: within 1024 KB), largest %.1f MB (goal: at most 32 MB)\n", high - low, high / 1024 }' "$work/memory.txt"
+
+  if [ $gif_jobs = 1 ]; then
+    echo
+    echo "memory: peak of qor ANIM.GIF /DF on pan (640 x 480) by frame count"
+    : >"$work/memory.txt"
+    for count in "${counts[@]}"; do
+      dir=$pan
+      [ "$count" = "$largest" ] || dir=$(first_frames "$pan" "$count")
+      gif_of "$dir" >/dev/null
+      : >"$work/memory-run.txt"
+      run_job qor-gif "$dir" "$work/memory-run.txt"
+      read -r _ _ peak _ <"$work/memory-run.txt" || true
+      printf '%6s frames %10s KB\n' "$count" "${peak:-failed}"
+      [ -n "${peak:-}" ] && echo "$peak" >>"$work/memory.txt"
+    done
+    awk '{ if (NR == 1 || $1 < low) low = $1; if ($1 > high) high = $1 }
+      END { if (NR) printf "spread %d KB (goal: within 1024 KB), largest %.1f MB (goal: at most 32 MB)\n", high - low, high / 1024 }' "$work/memory.txt"
+  fi
 fi

@@ -26,6 +26,7 @@ enum class FileKind : uint8_t {
   Repeat = 13,    // made only by "/REP": the previous picture again
   Png = 14,
   Jpeg = 15,      // "JPG", "JPE" (.JPEG), "JFI" (.JFIF)
+  GifFrame = 16,  // made only by the input list: a frame of a GIF of more than one image
   Video = 17,     // a frame of a video clip ("MP4", "MKV", "WEBM" ... matched whole)
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/fatal_error.h"
 #include "core/input_buffer.h"
+#include "input/gif_frames.h"
 #include "input/video_reader.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr size_t kVanWidthOffset = 24;    // VAN header width, a dword
 constexpr size_t kVanHeightOffset = 28;   // VAN header height, a dword
 constexpr uint64_t kVanFramesOffset = 1024;  // header and palette come first
 constexpr size_t kHeaderBytes = 32;       // enough for every field above
+constexpr uint32_t kMostGifFrames = 65535;  // frame numbers are 16-bit, as in flic headers
 
 uint32_t Word(const std::array<uint8_t, kHeaderBytes>& header, size_t offset) {
   return header[offset] | (static_cast<uint32_t>(header[offset + 1]) << 8);
@@ -26,9 +28,17 @@ uint32_t Dword(const std::array<uint8_t, kHeaderBytes>& header, size_t offset) {
   return Word(header, offset) | (Word(header, offset + 2) << 16);
 }
 
+// A GIF's frames are its images, found by walking its blocks.
+uint32_t GifFrameCount(const FoundFile& file) {
+  const size_t frames = GifImageDelaysOf(file.Path, kMostGifFrames + 1).size();
+  if (frames > kMostGifFrames) FatalError(file.Name + " has more than " + std::to_string(kMostGifFrames) + " frames.");
+  return static_cast<uint32_t>(frames);
+}
+
 }  // namespace
 
 uint32_t AnimationFrameCount(const FoundFile& file, FileKind kind) {
+  if (kind == FileKind::Gif) return GifFrameCount(file);
   if (file.Size == 0) FatalError(file.Name + " is empty.");
   if (kind == FileKind::Video) return VideoFactsOf(file.Path, file.Name).FrameCount;
   std::array<uint8_t, kHeaderBytes> header{};

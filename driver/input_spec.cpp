@@ -13,14 +13,14 @@
 #include "driver/input_list.h"
 #include "driver/option_numbers.h"
 #include "input/archive_member.h"
-#include "input/video_frame_table.h"
+#include "input/frame_missing_message.h"
 #include "platform/archive/archive.h"
 #include "platform/files.h"
 
 namespace {
 
 // Marks of an animation followed by a frame range, tried in this order.
-constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:",
+constexpr std::string_view kRangeMarks[] = {".FLI:", ".FLH:", ".FLT:", ".FLZ:", ".FLC:", ".ANI:", ".VAN:", ".GIF:",
                                             ".MP4:", ".M4V:", ".MOV:", ".MKV:", ".WEBM:", ".AVI:", ".MPG:",
                                             ".MPEG:", ".OGV:", ".FLV:", ".Y4M:", ".APNG:"};
 constexpr std::string_view kArchiveMarks[] = {".ZIP:", ".LZH:", ".ARJ:"};
@@ -103,17 +103,32 @@ uint32_t FrameCountOf(const InputEntry& entry, const FoundFile& file) {
 }
 
 bool IsAnimation(FileKind kind) {
-  return kind == FileKind::Flic || kind == FileKind::Van || kind == FileKind::Ani || kind == FileKind::Video;
+  return kind == FileKind::Flic || kind == FileKind::Van || kind == FileKind::Ani || kind == FileKind::GifFrame ||
+         kind == FileKind::Video;
 }
 
-// A clip's frames are counted once here, also for a range, whose frames must
-// all be there.
+// A GIF of more than one image is an animation. Its frames are counted once
+// here, also for a range, whose frames must all be there. A file whose
+// blocks show no image stays a picture, for the reader to say what is wrong.
+uint32_t TakeGifFrames(InputEntry& entry, const FoundFile& file, int32_t first, int32_t last) {
+  const uint32_t frames = FrameCountOf(entry, file);
+  if (frames > 1) entry.Kind = FileKind::GifFrame;
+  const int32_t asked = std::max(first, last);
+  if (frames > 0 && asked > 0 && static_cast<uint32_t>(asked) > frames) {
+    const std::string& name = entry.Location == EntryLocation::PlainFile ? file.Name : entry.MemberName;
+    FatalError(FrameMissingMessage(name, frames, static_cast<uint32_t>(asked)));
+  }
+  return frames;
+}
+
+// A clip's frames are counted once here too, also for a range, whose frames
+// must all be there.
 uint32_t TakeVideoFrames(const InputEntry& entry, const FoundFile& file, int32_t first, int32_t last) {
   const uint32_t frames = FrameCountOf(entry, file);
   const int32_t asked = std::max(first, last);
   if (asked > 0 && static_cast<uint32_t>(asked) > frames) {
     const std::string& name = entry.Location == EntryLocation::PlainFile ? file.Name : entry.MemberName;
-    FatalError(VideoFrameMissingMessage(name, frames, static_cast<uint32_t>(asked)));
+    FatalError(FrameMissingMessage(name, frames, static_cast<uint32_t>(asked)));
   }
   return frames;
 }
@@ -124,7 +139,10 @@ void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t first, in
   std::vector<InputEntry> chain;
   uint32_t frames = 0;
   bool counted = false;
-  if (entry.Kind == FileKind::Video) {
+  if (entry.Kind == FileKind::Gif) {
+    frames = TakeGifFrames(entry, file, first, last);
+    counted = true;
+  } else if (entry.Kind == FileKind::Video) {
     frames = TakeVideoFrames(entry, file, first, last);
     counted = true;
   }

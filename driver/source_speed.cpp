@@ -11,11 +11,14 @@
 #include "core/layers.h"
 #include "core/rounding.h"
 #include "input/archive_member.h"
+#include "input/gif_frames.h"
 #include "input/video_reader.h"
 #include "output/flic/flic_variant.h"
 
 namespace {
 
+constexpr uint32_t kMsPerGifDelay = 10;  // GIF delays count 1/100 s
+constexpr uint32_t kMostDelays = 65536;  // more frames than the input list takes
 constexpr uint32_t kLargestSpeed = 65535;
 constexpr int64_t kFliTicksPerSecond = 70;
 constexpr int64_t kMsPerSecond = 1000;
@@ -29,16 +32,25 @@ bool CarriesSpeed(OutputFormatCode format) {
   return format == OutputFormatCode::Flic || format == OutputFormatCode::AnimatedGif;
 }
 
-// How long each frame of the entry's clip is shown (extracted for the
-// purpose when it is an archive member), in ms.
-std::vector<uint32_t> FrameDurationsMs(const InputEntry& entry) {
-  if (entry.Location == EntryLocation::PlainFile) {
-    return VideoFactsOf(entry.Directory + entry.FileName, entry.FileName).FrameDurationsMs;
+// The delays of the entry's file (extracted for the purpose when it is an
+// archive member), in ms: a GIF's image delays, a clip's frame durations.
+std::vector<uint32_t> FrameDelaysMs(const InputEntry& entry) {
+  std::string path = entry.Directory + entry.FileName;
+  std::string extracted;
+  if (entry.Location != EntryLocation::PlainFile) path = extracted = ExtractEntryMember(entry, ArchiveNoise::Quiet);
+  if (entry.Kind == FileKind::Video) {
+    const std::string& name = entry.Location == EntryLocation::PlainFile ? entry.FileName : entry.MemberName;
+    std::vector<uint32_t> durations;
+    if (!path.empty()) durations = VideoFactsOf(path, name).FrameDurationsMs;
+    if (!extracted.empty()) RemoveExtractedMember(extracted);
+    return durations;
   }
-  const std::string extracted = ExtractEntryMember(entry, ArchiveNoise::Quiet);
-  std::vector<uint32_t> durations = VideoFactsOf(extracted, entry.MemberName).FrameDurationsMs;
-  RemoveExtractedMember(extracted);
-  return durations;
+  const std::vector<uint16_t> delays = path.empty() ? std::vector<uint16_t>{} : GifImageDelaysOf(path, kMostDelays);
+  if (!extracted.empty()) RemoveExtractedMember(extracted);
+  std::vector<uint32_t> ms;
+  ms.reserve(delays.size());
+  for (const uint16_t delay : delays) ms.push_back(delay * kMsPerGifDelay);
+  return ms;
 }
 
 // An FLI counts its speed in 1/70 s, every other flic and the GIF writer in ms.
@@ -74,12 +86,11 @@ uint32_t MostCommonDelay(const std::vector<uint32_t>& delaysMs) {
 void TakeSpeedFromSource() {
   if (JobSettings.SpeedGiven || !CarriesSpeed(JobSettings.OutputFormat) || Layers.empty()) return;
   const std::vector<InputEntry>& entries = Layers[0].Groups[0].Entries;
-  if (entries.empty() || entries[0].Kind != FileKind::Video) return;
+  if (entries.empty() || (entries[0].Kind != FileKind::GifFrame && entries[0].Kind != FileKind::Video)) return;
   const InputEntry& entry = entries[0];
-  const std::vector<uint32_t> durations = FrameDurationsMs(entry);
-  // A clip that tells no durations (or only durations of 0) keeps the speed.
-  const uint32_t ms = std::min(MostCommonDelay(durations), kLargestSpeed);
-  if (ms == 0) return;
+  const std::vector<uint32_t> delays = FrameDelaysMs(entry);
+  if (delays.empty()) return;
+  const uint32_t ms = std::min(MostCommonDelay(delays), kLargestSpeed);
   JobSettings.Speed = static_cast<uint16_t>(SpeedField(ms));
   const std::string name = entry.Location == EntryLocation::PlainFile ? entry.Directory + entry.FileName
                                                                       : entry.MemberName;

@@ -1,4 +1,5 @@
-// GIF87a and GIF89a pictures: the first image of the file, colour-mapped.
+// GIF87a and GIF89a pictures: the first image of the file on its logical
+// screen.
 #pragma once
 
 #include <string>
@@ -7,9 +8,14 @@
 #include "input/reader_state.h"
 
 // Reads the first image of the current input file (InputBuffer, at offset 0)
-// into an empty buffer, 1 byte per pixel; its colour table goes to
-// InputPalette. `fileName` is used in messages.
+// into an empty buffer. A file of one image that fills the logical screen
+// and has no transparent index stays colour-mapped: 1 byte per pixel, its
+// colour table in InputPalette. Every other file gives the logical screen
+// (grown to take in the first image) in 4 bytes per pixel: the image at its
+// place, transparent (alpha 0) at its transparent index and wherever it does
+// not reach. `fileName` is used in messages.
 PictureRead ReadGif(const std::string& fileName, PictureBuffer& buffer);
-// The size of the first image, from the blocks before its data; the colour
-// table goes to InputPalette as for a full read.
+// The size a full read gives, from the blocks up to the first image
+// descriptor; the colour tables go to InputPalette as for a colour-mapped
+// read.
 PictureShape ReadGifSize(const std::string& fileName);

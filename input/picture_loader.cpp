@@ -19,7 +19,7 @@ constexpr uint32_t kBgraBytes = 4;
 // Only the frames of animations are named with their frame number, and only
 // their readers deliver packed pixels.
 bool IsAnimationFrame(FileKind kind) {
-  return kind == FileKind::Flic || kind == FileKind::Ani || kind == FileKind::Video;
+  return kind == FileKind::Flic || kind == FileKind::Ani || kind == FileKind::GifFrame || kind == FileKind::Video;
 }
 
 

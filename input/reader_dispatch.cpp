@@ -8,6 +8,7 @@
 #include "input/ani_reader.h"
 #include "input/bmp_reader.h"
 #include "input/flic_reader.h"
+#include "input/gif_frames.h"
 #include "input/gif_reader.h"
 #include "input/ilbm_reader.h"
 #include "input/img_reader.h"
@@ -68,6 +69,7 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
   switch (entry.Kind) {
     case FileKind::Targa:     return ReadTarga(shortName, buffer);
     case FileKind::Gif:       return ReadGif(shortName, buffer);
+    case FileKind::GifFrame:  return ReadGifFrame(shortName, entry.Frame, buffer);
     case FileKind::Flic:      return ReadFlicFrame(shortName, entry.Frame, buffer);
     case FileKind::Ani:       return ReadAniFrame(shortName, entry.Frame, buffer);
     case FileKind::Pcx:       return ReadPcx(shortName, buffer);
@@ -90,7 +92,8 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
 PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName) {
   switch (entry.Kind) {
     case FileKind::Targa:     return ReadTargaSize(shortName);
-    case FileKind::Gif:       return ReadGifSize(shortName);
+    case FileKind::Gif:
+    case FileKind::GifFrame:  return ReadGifSize(shortName);
     case FileKind::Flic:      return ReadFlicSize(shortName);
     case FileKind::Pcx:       return ReadPcxSize(shortName);
     case FileKind::Ilbm:      return ReadIlbmSize(shortName);

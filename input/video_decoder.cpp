@@ -13,6 +13,7 @@ extern "C" {
 #include "core/console_messages.h"
 #include "core/fatal_error.h"
 #include "core/picture_buffer.h"
+#include "input/frame_missing_message.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ void StartVideo(VideoDecoder& decoder, const VideoSource& source, const std::str
 }
 
 const AVFrame& DecodeVideoFrame(VideoDecoder& decoder, uint32_t frame, const std::string& name) {
-  if (frame >= decoder.Table.FrameCount) FatalError(VideoFrameMissingMessage(name, decoder.Table.FrameCount, frame + 1));
+  if (frame >= decoder.Table.FrameCount) FatalError(FrameMissingMessage(name, decoder.Table.FrameCount, frame + 1));
   std::optional<VideoKeyframe> sought;
   if (!decoder.PositionKnown || frame != decoder.NextFrame) sought = ComeNear(decoder, frame, name);
   int64_t firstFrame = -1;  // of this call, for the percentage

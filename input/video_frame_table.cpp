@@ -89,8 +89,3 @@ std::vector<uint32_t> FrameDurationsMs(const VideoFrameTable& table, int64_t tic
   if (table.LastDuration > 0) durations.push_back(TicksToMs(table.LastDuration, tickNumerator, tickDenominator));
   return durations;
 }
-
-std::string VideoFrameMissingMessage(const std::string& name, uint32_t frames, uint32_t asked) {
-  return name + " has " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") + "; frame " +
-         std::to_string(asked) + " asked.";
-}

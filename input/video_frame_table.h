@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 // No time stamp (the libraries' own mark for it).
@@ -63,6 +62,3 @@ std::optional<uint32_t> FrameShownAt(const VideoFrameTable& table, int64_t time)
 // Empty when the times are unknown. A tick is tickNumerator / tickDenominator
 // seconds.
 std::vector<uint32_t> FrameDurationsMs(const VideoFrameTable& table, int64_t tickNumerator, int64_t tickDenominator);
-
-// "NAME has N frames; frame K asked." (K 1-based).
-std::string VideoFrameMissingMessage(const std::string& name, uint32_t frames, uint32_t asked);

@@ -48,7 +48,8 @@ StillWriterNaming NamingOf(const std::string& extension) {
 }
 
 bool IsAnimationKind(FileKind kind) {
-  return kind == FileKind::Flic || kind == FileKind::Van || kind == FileKind::Ani || kind == FileKind::Video;
+  return kind == FileKind::Flic || kind == FileKind::Van || kind == FileKind::Ani || kind == FileKind::GifFrame ||
+         kind == FileKind::Video;
 }
 
 // The text up to and including the last directory separator.

@@ -104,7 +104,8 @@ std::vector<std::string> ArgumentTest::EntryNames(size_t layer, size_t group) co
       channelGroup.Entries.empty() ? channelGroup.EntryList : channelGroup.Entries;
   for (const InputEntry& entry : entries) {
     std::string name = entry.Kind == FileKind::Repeat ? "(repeat)" : entry.FileName;
-    bool animation = entry.Kind == FileKind::Flic || entry.Kind == FileKind::Van || entry.Kind == FileKind::Ani;
+    bool animation = entry.Kind == FileKind::Flic || entry.Kind == FileKind::Van || entry.Kind == FileKind::Ani ||
+                     entry.Kind == FileKind::GifFrame;
     if (animation) name += ":" + std::to_string(entry.Frame);
     names.push_back(name);
   }

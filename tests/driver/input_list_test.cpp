@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/argument_test_support.h"
+#include "input/gif_test_files.h"
 #include "core/job_settings.h"
 
 namespace {
@@ -108,6 +109,37 @@ TEST_F(InputListTest, AnimationsExpandIntoFramesOrAChosenRange) {
   EXPECT_EQ(EntryNames(), (Names{"walk.ani:0", "walk.ani:1", "walk.ani:2", "clip.van:1"}));
   Read({"clip.van"});
   EXPECT_EQ(EntryNames().size(), 5u);
+}
+
+// Images of one pixel each, each delayed by 5/100 s.
+std::string AnimatedGif(int images) {
+  GifBytes file = GifHeader(2, 2);
+  for (int i = 0; i < images; ++i) file = GifConcat({file, GifControl(1, 5), GifImageDescriptor(1, 1), LiteralGifData({1})});
+  file.push_back(0x3B);
+  return GifString(file);
+}
+
+TEST_F(InputListTest, GifsOfSeveralImagesExpandIntoFrames) {
+  WriteFile("anim.gif", AnimatedGif(3));
+  WriteFile("still.gif", AnimatedGif(1));
+  WriteFile("odd.gif", std::string(300, 'x'));
+  Read({"ANIM.GIF", "still.gif", "odd.gif"});
+  EXPECT_EQ(EntryNames(), (Names{"anim.gif:0", "anim.gif:1", "anim.gif:2", "still.gif", "odd.gif"}));
+  const std::vector<InputEntry>& entries = Layers[0].Groups[0].EntryList;
+  EXPECT_EQ(entries[0].Kind, FileKind::GifFrame);
+  EXPECT_EQ(entries[3].Kind, FileKind::Gif);
+  EXPECT_EQ(entries[4].Kind, FileKind::Gif);  // the reader will say what is wrong with it
+  Read({"anim.gif:2,3", "STILL.GIF:1", "anim.gif:3"});
+  EXPECT_EQ(EntryNames(), (Names{"anim.gif:1", "anim.gif:2", "still.gif", "anim.gif:2"}));
+  EXPECT_EQ(Layers[0].Groups[0].EntryList[2].Kind, FileKind::Gif);
+}
+
+TEST_F(InputListTest, GifFramePastTheLastEndsTheRun) {
+  WriteFile("anim.gif", AnimatedGif(3));
+  WriteFile("still.gif", AnimatedGif(1));
+  ExpectEndsWith({"anim.gif:2,4"}, ErrorReport("anim.gif has 3 frames; frame 4 asked."));
+  ExpectEndsWith({"anim.gif:9,1"}, ErrorReport("anim.gif has 3 frames; frame 9 asked."));
+  ExpectEndsWith({"still.gif:2"}, ErrorReport("still.gif has 1 frame; frame 2 asked."));
 }
 
 TEST_F(InputListTest, AnimationChainsStayTogetherInNameOrder) {

@@ -16,6 +16,7 @@
 #include "core/job_settings.h"
 #include "core/picture_buffer.h"
 #include "input/reader_state.h"
+#include "input/gif_test_files.h"
 #include "input/reader_test_support.h"
 #include "support/pillow.h"
 #include "support/run_program.h"
@@ -26,101 +27,24 @@ namespace fs = std::filesystem;
 
 const fs::path kPictureDir = fs::path(TEST_DATA_DIR) / "pictures";
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = GifBytes;
 
-std::string AsString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-// Codes packed least significant bit first, each as wide as a decoder's
-// table makes it at that point: a clear code resets the width, every code
-// but the first after a clear adds an entry until 4096, and the width grows
-// when the next free code reaches 1 << width.
+std::string AsString(const Bytes& bytes) { return GifString(bytes); }
+Bytes Concat(std::initializer_list<Bytes> parts) { return GifConcat(parts); }
 Bytes PackCodes(uint8_t minimumCodeSize, const std::vector<uint16_t>& codes) {
-  const uint32_t clear = 1u << minimumCodeSize;
-  uint32_t width = minimumCodeSize + 1u;
-  uint32_t nextFree = clear + 2;
-  bool firstAfterClear = true;
-  Bytes packed;
-  uint32_t bits = 0;
-  uint32_t bitCount = 0;
-  for (const uint16_t code : codes) {
-    bits |= uint32_t{code} << bitCount;
-    bitCount += width;
-    while (bitCount >= 8) {
-      packed.push_back(static_cast<uint8_t>(bits));
-      bits >>= 8;
-      bitCount -= 8;
-    }
-    if (code == clear) {
-      width = minimumCodeSize + 1u;
-      nextFree = clear + 2;
-      firstAfterClear = true;
-    } else if (firstAfterClear) {
-      firstAfterClear = false;
-    } else if (nextFree < 4096) {
-      ++nextFree;
-      if (nextFree == (1u << width) && width < 12) ++width;
-    }
-  }
-  if (bitCount > 0) packed.push_back(static_cast<uint8_t>(bits));
-  return packed;
+  return PackGifCodes(minimumCodeSize, codes);
 }
-
-// Image data: the minimum code size, sub-blocks of up to 255 bytes, the terminator.
-Bytes ImageData(uint8_t minimumCodeSize, const Bytes& packed, bool terminated = true) {
-  Bytes data = {minimumCodeSize};
-  for (size_t at = 0; at < packed.size(); at += 255) {
-    const size_t count = std::min<size_t>(255, packed.size() - at);
-    data.push_back(static_cast<uint8_t>(count));
-    data.insert(data.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
-                packed.begin() + static_cast<std::ptrdiff_t>(at + count));
-  }
-  if (terminated) data.push_back(0);
-  return data;
-}
-
-Bytes Word(uint16_t value) { return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)}; }
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-// Signature, screen with a global table of 2^(sizeField+1) entries whose
-// entry i is (16i, 255 - 16i, i).
+Bytes ImageData(uint8_t minimumCodeSize, const Bytes& packed) { return GifImageData(minimumCodeSize, packed); }
 Bytes Header(uint16_t width, uint16_t height, uint8_t sizeField = 3, std::string_view signature = "GIF87a") {
-  Bytes file(signature.begin(), signature.end());
-  file = Concat({file, Word(width), Word(height), {static_cast<uint8_t>(0x80 | sizeField), 0, 0}});
-  for (uint32_t i = 0; i < (2u << sizeField); ++i) {
-    file.insert(file.end(), {static_cast<uint8_t>(16 * i), static_cast<uint8_t>(255 - 16 * i), static_cast<uint8_t>(i)});
-  }
-  return file;
+  return GifHeader(width, height, sizeField, signature);
 }
-
-Bytes ImageDescriptor(uint16_t width, uint16_t height, uint8_t flags = 0) {
-  return Concat({{0x2C}, Word(0), Word(0), Word(width), Word(height), {flags}});
+Bytes ImageDescriptor(uint16_t width, uint16_t height, uint8_t flags = 0, uint16_t left = 0, uint16_t top = 0) {
+  return GifImageDescriptor(width, height, flags, left, top);
 }
+std::vector<uint16_t> Literal(const std::vector<uint8_t>& pixels) { return LiteralGifCodes(pixels); }
 
-// A whole file: header, the given blocks, one image of raw codes, trailer.
-Bytes GifFile(uint16_t width, uint16_t height, const std::vector<uint16_t>& codes, uint8_t imageFlags = 0,
-              const Bytes& blocks = {}) {
-  return Concat({Header(width, height), blocks, ImageDescriptor(width, height, imageFlags),
-                 ImageData(4, PackCodes(4, codes)), {0x3B}});
-}
-
-constexpr uint16_t kClear = 16;  // minimum code size 4
-constexpr uint16_t kEnd = 17;
-
-// Pixel codes with a clear code before every 8, so no code is a string.
-std::vector<uint16_t> Literal(const std::vector<uint8_t>& pixels) {
-  std::vector<uint16_t> codes;
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    if (i % 8 == 0) codes.push_back(kClear);
-    codes.push_back(pixels[i]);
-  }
-  codes.push_back(kEnd);
-  return codes;
-}
+constexpr uint16_t kClear = kGifClear;
+constexpr uint16_t kEnd = kGifEnd;
 
 class GifReaderTest : public ReaderTest {
  protected:
@@ -155,7 +79,7 @@ TEST_P(GifFixtureTest, MatchesReference) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, GifFixtureTest,
     testing::Values("gif87a_7x5", "gif87a_33x17_256", "gif_interlaced_33x17", "gif_interlaced_nb_7x5",
-                    "gif89a_gce_comment", "gif89a_gce_pillow", "gif_localtable", "gif_prefix128"),
+                    "gif_localtable", "gif_prefix128"),
     [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(GifReaderTest, NoColourTableKeepsThePaletteAndGivesTheIndices) {
@@ -230,7 +154,7 @@ Bytes StringsFile() {
   return GifFile(5, 3, codes);
 }
 
-// Disposal 1, a delay of 10, no transparency (which Pillow would show and qor ignores).
+// Disposal 1, a delay of 10, and a transparent index whose flag is off.
 const Bytes kGraphicControl = {0x21, 0xF9, 4, 0x04, 10, 0, 3, 0};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,9 +183,12 @@ TEST_F(GifReaderTest, GraphicControlExtensionChangesNothing) {
 }
 
 TEST_F(GifReaderTest, ExtensionsBeforeTheImageArePassedOver) {
-  // A plain-text block with two data sub-blocks, then a comment.
+  // A plain-text block with two data sub-blocks, a comment, and an
+  // application block whose sub-blocks hold bytes that look like blocks.
   const Bytes blocks = {0x21, 0x01, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 'h', 'i', 1, '!', 0,
-                        0x21, 0xFE, 3, 'a', 'b', 'c', 0};
+                        0x21, 0xFE, 3, 'a', 'b', 'c', 0,
+                        0x21, 0xFF, 11, 'X', 'M', 'P', ' ', 'D', 'a', 't', 'a', 'X', 'M', 'P',
+                        3, '<', 0x2C, 0x21, 2, 0x3B, 0xFF, 0};
   ReadBytes(GifFile(2, 1, Literal({7, 8}), 0, blocks));
   EXPECT_EQ(Row(0), (Bytes{7, 8}));
 }
@@ -304,18 +231,20 @@ TEST_F(GifReaderTest, DensestStreamOfALargePictureLoads) {
 }
 
 TEST_F(GifReaderTest, SizeReaderStopsAtTheImageDescriptor) {
-  // Nothing after the descriptor: the size reader does not miss it.
-  const Bytes file = Concat({Header(640, 480), ImageDescriptor(33, 17)});
+  // Nothing after the descriptor: the size reader does not miss it. The
+  // image reaches below the screen, which grows to take it in.
+  const Bytes file = Concat({Header(640, 10), ImageDescriptor(33, 17)});
   WriteFileBytes(dir_ / "T.GIF", AsString(file));
   const PictureShape shape = ReadSize(dir_ / "T.GIF");
-  EXPECT_EQ(shape.Width, 33);
+  EXPECT_EQ(shape.Width, 640);
   EXPECT_EQ(shape.Height, 17);
   EXPECT_EQ(InputPalette[2], (std::array<uint8_t, 4>{2, 223, 32, 255}));
 }
 
 TEST_F(GifReaderTest, UnrecognizedExtensionIsReportedAndPassedOver) {
   testing::internal::CaptureStdout();
-  ReadBytes(GifFile(2, 1, Literal({7, 8}), 0, {0x21, 0x42, 2, 1, 2}));
+  // Two sub-blocks, then the terminator.
+  ReadBytes(GifFile(2, 1, Literal({7, 8}), 0, {0x21, 0x42, 2, 1, 2, 3, 0x2C, 0x3B, 0x21, 0}));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "unrecognized extension block\n");
   EXPECT_EQ(Row(0), (Bytes{7, 8}));
   // The size query writes nothing.
@@ -350,10 +279,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "This is not a GIF87a file."},
         RejectionCase{"SignatureAtOffset64", PrefixedBy(64, WholeFile()), "This is not a GIF87a file."},
         RejectionCase{"TrailerFirst", Concat({Header(2, 2), {0x3B}}), "GIF file has no image block."},
-        RejectionCase{"ApplicationExtension",
-                      Concat({Header(2, 2), {0x21, 0xFF, 11}, Bytes(11, 'N'), {3, 1, 0, 0, 0}, WholeFile()}),
-                      "application extension"},
         RejectionCase{"ZeroWidth", GifFile(0, 2, {kEnd}), "T.GIF has a width or height of 0."},
+        // Refused before a canvas of 16 GB is made for one pixel.
+        RejectionCase{"ScreenBeyondTheLargestSide",
+                      Concat({Header(65535, 65535), ImageDescriptor(1, 1), LiteralGifData({1}), {0x3B}}),
+                      "T.GIF is 65535 x 65535 pixels; pictures can be at most 32767 x 32767."},
+        RejectionCase{"ImageFarBeyondTheScreen",
+                      Concat({Header(2, 2), ImageDescriptor(1, 1, 0, 40000, 0), LiteralGifData({1}), {0x3B}}),
+                      "T.GIF is 40001 x 2 pixels; pictures can be at most 32767 x 32767."},
         RejectionCase{"MinimumCodeSize12",
                       Concat({Header(2, 1), ImageDescriptor(2, 1), {12, 2, 0, 16, 0, 0x3B}}),
                       "T.GIF has an LZW minimum code size of 12 (at most 11)."},
@@ -375,9 +308,93 @@ INSTANTIATE_TEST_SUITE_P(
                       "T.GIF ends early: File truncated?"}),
     RejectionCaseName);
 
-TEST_F(GifReaderTest, ApplicationExtensionFixtureIsRejected) {
-  EXPECT_EXIT(ReadFile(kPictureDir / "gif_appext.gif"), testing::ExitedWithCode(1),
-              "\nERROR: application extension\nAborting.\n");
+// A looping block, then one image: a picture like any other.
+TEST_F(GifReaderTest, ApplicationExtensionIsPassedOver) {
+  ReadFile(kPictureDir / "gif_appext.gif");
+  EXPECT_EQ(read_.Layout, kLayoutIndexed);
+  const PillowReading expected = ReadRgbaWithPillow(kPictureDir / "gif_appext.gif");
+  EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
+  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed) == expected.Rgba);
+}
+
+// Pixels as blue, green, red, alpha: an index of the header's table, or -1
+// for transparent.
+Bytes Bgra(std::initializer_list<int> indices) {
+  Bytes pixels;
+  for (const int index : indices) {
+    const Bytes colour = index < 0 ? Bytes(4, 0) : GifHeaderColour(static_cast<uint8_t>(index));
+    pixels.insert(pixels.end(), colour.begin(), colour.end());
+  }
+  return pixels;
+}
+
+// The logical screen is the picture: the image lies at its place, and the
+// screen around it is transparent.
+TEST_F(GifReaderTest, PartialImageLiesOnATransparentScreen) {
+  OpaquePicture = true;
+  const Bytes file = Concat({Header(6, 4), ImageDescriptor(3, 2, 0, 2, 1), LiteralGifData({1, 2, 3, 4, 5, 6}), {0x3B}});
+  ReadBytes(file);
+  EXPECT_EQ(read_.Layout, kLayoutBgra);
+  ASSERT_EQ(read_.Width, 6);
+  ASSERT_EQ(read_.Height, 4);
+  EXPECT_EQ(Row(0), Bgra({-1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(Row(1), Bgra({-1, -1, 1, 2, 3, -1}));
+  EXPECT_EQ(Row(2), Bgra({-1, -1, 4, 5, 6, -1}));
+  EXPECT_EQ(Row(3), Bgra({-1, -1, -1, -1, -1, -1}));
+  EXPECT_FALSE(OpaquePicture);
+  const PictureShape size = ReadSize(dir_ / "T.GIF");
+  EXPECT_EQ(size.Width, 6);
+  EXPECT_EQ(size.Height, 4);
+}
+
+// Pixels of the transparent index, and only they, have alpha 0.
+TEST_F(GifReaderTest, TransparentIndexGivesAlphaZero) {
+  OpaquePicture = true;
+  ReadBytes(Concat({Header(3, 2, 3, "GIF89a"), GifControl(1, 0, 3), ImageDescriptor(3, 2),
+                    LiteralGifData({1, 3, 2, 3, 3, 4}), {0x3B}}));
+  EXPECT_EQ(read_.Layout, kLayoutBgra);
+  EXPECT_EQ(Row(0), Bgra({1, -1, 2}));
+  EXPECT_EQ(Row(1), Bgra({-1, -1, 4}));
+  EXPECT_FALSE(OpaquePicture);
+  const PillowReading pillow = ReadRgbaWithPillow(dir_ / "T.GIF");
+  EXPECT_EQ(GifRgbaDifference(PictureRgba(buffer_, kLayoutBgra), pillow.Rgba, 3), "");
+
+  // The fixtures with a transparent index.
+  for (const char* name : {"gif89a_gce_pillow.gif", "gif89a_gce_comment.gif"}) {
+    FreePicture(buffer_);
+    ReadFile(kPictureDir / name);
+    EXPECT_EQ(read_.Layout, kLayoutBgra);
+    const PillowReading fixture = ReadRgbaWithPillow(kPictureDir / name);
+    EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), fixture.Size);
+    EXPECT_EQ(GifRgbaDifference(PictureRgba(buffer_, kLayoutBgra), fixture.Rgba, read_.Width), "") << name;
+  }
+}
+
+// An image that reaches beyond a smaller screen grows the picture to take
+// it in, as Pillow shows such files.
+TEST_F(GifReaderTest, ScreenSmallerThanTheFirstImageGrows) {
+  const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  ReadBytes(Concat({Header(3, 2), ImageDescriptor(4, 3, 0, 1, 1), LiteralGifData(pixels), {0x3B}}));
+  const PillowReading pillow = ReadRgbaWithPillow(dir_ / "T.GIF");
+  EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), pillow.Size);
+  EXPECT_EQ(pillow.Size, "5 4");
+  EXPECT_EQ(Row(0), Bgra({-1, -1, -1, -1, -1}));
+  EXPECT_EQ(Row(1), Bgra({-1, 1, 2, 3, 4}));
+  EXPECT_EQ(Row(3), Bgra({-1, 9, 10, 11, 12}));
+  const PictureShape size = ReadSize(dir_ / "T.GIF");
+  EXPECT_EQ(size.Width, 5);
+  EXPECT_EQ(size.Height, 4);
+}
+
+// With a second image the file is an animation: its first frame has alpha
+// like every frame, opaque where the first image covers the screen.
+TEST_F(GifReaderTest, SecondImageMakesTheFirstFrameTrueColour) {
+  OpaquePicture = true;
+  ReadBytes(Concat({Header(2, 1), ImageDescriptor(2, 1), LiteralGifData({1, 2}), ImageDescriptor(1, 1, 0, 1, 0),
+                    LiteralGifData({3}), {0x3B}}));
+  EXPECT_EQ(read_.Layout, kLayoutBgra);
+  EXPECT_EQ(Row(0), Bgra({1, 2}));
+  EXPECT_TRUE(OpaquePicture);
 }
 
 TEST_F(GifReaderTest, TooLittleMemoryForTheDecoderEndsTheRun) {
@@ -387,14 +404,11 @@ TEST_F(GifReaderTest, TooLittleMemoryForTheDecoderEndsTheRun) {
 }
 
 // The whole program: a GIF written as a 24-bit Targa, read back by Pillow.
-// Files of 128 bytes or less count as empty, so short ones get trailing zeros.
 TEST(GifProgramTest, WrittenAsTargaMatchesTheReference) {
   for (const char* name : {"gif87a_7x5", "gif87a_33x17_256", "gif_interlaced_33x17", "gif_interlaced_nb_7x5",
-                           "gif_localtable", "gif89a_gce_comment", "gif89a_gce_pillow", "gif_prefix128"}) {
+                           "gif_localtable", "gif_prefix128", "gif_appext"}) {
     TempDir directory;
-    std::string file = ReadFileBytes(kPictureDir / (std::string(name) + ".gif"));
-    if (file.size() <= 128) file.resize(129, '\0');
-    WriteFileBytes(directory / "X.GIF", file);
+    WriteFileBytes(directory / "X.GIF", ReadFileBytes(kPictureDir / (std::string(name) + ".gif")));
     const ProgramResult result = RunProgram(QOR_BINARY, {"X.GIF", "/FT", "/B24"}, directory.Path());
     ASSERT_EQ(result.ExitCode, 0) << name << result.Err;
     EXPECT_EQ(result.Err, "");
@@ -405,7 +419,9 @@ TEST(GifProgramTest, WrittenAsTargaMatchesTheReference) {
                                                " (Time: # seconds.)Total time: # seconds."}))
         << name;
     const PillowReading written = ReadRgbaWithPillow(directory / "X.TGA");
-    const PillowReading expected = ReadRgbaWithPillow(kPictureDir / (std::string(name) + ".ref.png"));
+    const fs::path reference = kPictureDir / (std::string(name) + ".ref.png");
+    const PillowReading expected =
+        ReadRgbaWithPillow(fs::exists(reference) ? reference : kPictureDir / (std::string(name) + ".gif"));
     EXPECT_EQ(written.Size, expected.Size) << name;
     EXPECT_TRUE(written.Rgba == expected.Rgba) << name << ": pixels differ from the reference";
   }
@@ -413,10 +429,10 @@ TEST(GifProgramTest, WrittenAsTargaMatchesTheReference) {
 
 TEST(GifProgramTest, RejectionEndsTheRunWithExitCode1) {
   TempDir directory;
-  WriteFileBytes(directory / "X.GIF", ReadFileBytes(kPictureDir / "gif_appext.gif"));
+  WriteFileBytes(directory / "X.GIF", "GIF86a" + std::string(200, '\0'));
   const ProgramResult result = RunProgram(QOR_BINARY, {"X.GIF", "/FT", "/B24"}, directory.Path());
   EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(result.Err, "\nERROR: application extension\nAborting.\n");
+  EXPECT_EQ(result.Err, "\nERROR: This is not a GIF87a file.\nAborting.\n");
 }
 
 }  // namespace

@@ -184,7 +184,8 @@ TEST(VideoProgramTest, SpeedComesFromTheClipUnlessGiven) {
 TEST(VideoProgramTest, VariableFrameRateClipGivesEveryFrame) {
   TempDir directory;
   MakeClip(directory / "CLIP.MKV",
-           {"-vf", "setpts='(N+min(N,10))/25/TB'", "-fps_mode", "passthrough", "-c:v", "libx264", "-pix_fmt", "yuv420p"},
+           {"-vf", "setpts='(N+min(N,10))/25/TB'", "-fps_mode", "passthrough", "-c:v", "libx264", "-pix_fmt",
+            "yuv420p"},
            kTestPattern, "2");
   const std::string frames = FfmpegFramesRgba(directory / "CLIP.MKV");
   ASSERT_EQ(frames.size(), 40 * kFrameBytes);
@@ -250,11 +251,13 @@ TEST(VideoProgramTest, UnreadableClipsEndTheRunNamingTheFile) {
       {"audio only", "X.MKV", clip({}, "sine"), "X.MKV", "X.MKV has no video stream."},
       {"no clip at all", "X.MP4", bytes(std::string(3000, 'x')), "X.MP4",
        "X.MP4 is a damaged video file (Invalid data found when processing input)."},
-      {"index cut off", "X.MP4", cut, "X.MP4", "X.MP4 is a damaged video file (Invalid data found when processing input)."},
+      {"index cut off", "X.MP4", cut, "X.MP4",
+       "X.MP4 is a damaged video file (Invalid data found when processing input)."},
       {"codec no decoder knows", "X.AVI", unknownCodec, "X.AVI", "X.AVI: video codec QQQQ cannot be decoded."},
       {"sound file under a clip's name", "X.MP4", clip({"-f", "wav"}, "sine"), "X.MP4",
        "X.MP4 is not a video file (WAV / WAVE (Waveform Audio))."},
-      {"range past the last frame", "X.MP4", clip({"-c:v", "libx264"}), "X.MP4:5,12", "X.MP4 has 10 frames; frame 12 asked."},
+      {"range past the last frame", "X.MP4", clip({"-c:v", "libx264"}), "X.MP4:5,12",
+       "X.MP4 has 10 frames; frame 12 asked."},
       {"empty", "X.MP4", bytes(""), "X.MP4", "X.MP4 is empty."},
   };
   for (const ErrorCase& c : cases) {

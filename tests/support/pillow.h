@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct PillowReading {
   std::string Size;  // "<width> <height>"
@@ -12,3 +13,6 @@ struct PillowReading {
 
 // Runs Pillow on the file; a failure is a test failure and gives an empty reading.
 PillowReading ReadRgbaWithPillow(const std::filesystem::path& path);
+// Every frame of an animation (Pillow's seek(k)), each converted to RGBA;
+// Mode is the frame's own mode.
+std::vector<PillowReading> ReadFramesWithPillow(const std::filesystem::path& path);
