@@ -135,11 +135,25 @@ constexpr std::string_view kHelpPage7[] = {
     "   /SCF[#,#]      fast, but dumb, rescale",
 };
 constexpr std::string_view kHelpPage8[] = {
-    "(PNG pictures)",
-    "  Input files can also be .PNG pictures of any color type and depth,",
-    "  interlaced or not.  A palette .PNG stays colormapped (see /NM) unless",
-    "  some of its colors are transparent; 16-bit samples are cut to 8 bits.",
+    "(More input)",
+    "  Input files can also be .PNG (any color type and depth), .JPG/.JPEG/",
+    "  .JFIF (turned upright by their Exif orientation), 1- to 32-bit .BMP/.DIB",
+    "  (RLE and color masks too), .TXT/.SIG (the first line, drawn in a font),",
+    "  and members of LZH, ZIP and ARJ archives (\"PICS.ARJ:*.TGA\").",
+    "  A .GIF gives its whole screen, with alpha where it is transparent; one",
+    "  opaque image that fills its screen stays colormapped (see /NM).",
+    "  Animated .GIFs and video clips (.MP4 .MOV .MKV .WEBM .AVI .MPG .OGV .FLV",
+    "  .M4V .Y4M .APNG) give one picture per frame: \"CLIP.MP4:first[,last]\".",
+    "  Without /S, the frame time of an animated .GIF or clip given first is kept.",
     "",
+    "(More options)",
+    "  /Q            quiet: no banner, progress or times; errors still shown",
+    "  /REP#         show the picture before it # more times",
+    "  /TF[2]        font of .TXT/.SIG pictures: small, or 2 for the large one",
+    "  /TC#,#,#[,#]  ink of .TXT/.SIG pictures: red, green, blue[, alpha]",
+};
+constexpr std::string_view kHelpPage9[] = {
+    "(PNG and animated GIF output)",
     "  /FN    save each frame as a .PNG file, compressed at zlib level 6",
     "         /B: 8 (palette) 16 *24* (RGB) 32 (RGB + alpha)",
     "  /FA    save the run as one looping animated GIF, ANIM.GIF or /O name;",
@@ -150,7 +164,8 @@ constexpr std::string_view kHelpPage8[] = {
     "  /HQ    refine the scanned palette to fit the pictures' colors closely",
     "         and map every pixel to its nearest color: slower, truer colors",
     "",
-    "See \"QOR.DOC\" for examples.",
+    "See \"QOR.DOC\" for examples; \"make install\" puts it in",
+    "/usr/local/share/doc/qor/QOR.DOC (or under the PREFIX it was given).",
 };
 
 struct HelpPage {
@@ -164,7 +179,8 @@ constexpr HelpPage Page(const std::string_view (&lines)[N]) {
 }
 
 constexpr HelpPage kHelpPages[] = {Page(kHelpPage1), Page(kHelpPage2), Page(kHelpPage3), Page(kHelpPage4),
-                                   Page(kHelpPage5), Page(kHelpPage6), Page(kHelpPage7), Page(kHelpPage8)};
+                                   Page(kHelpPage5), Page(kHelpPage6), Page(kHelpPage7), Page(kHelpPage8),
+                                   Page(kHelpPage9)};
 constexpr size_t kHelpPageCount = sizeof kHelpPages / sizeof kHelpPages[0];
 
 }  // namespace

@@ -172,13 +172,13 @@ TEST(PseudoTerminalTest, HelpScreenWaitsForAKeyAfterEachPage) {
 
   qor.Send(" ");
   ASSERT_TRUE(qor.ReadUntil("(Output resolution options)")) << qor.Output();
-  for (int page = 2; page <= 7; ++page) {
+  for (int page = 2; page <= 8; ++page) {
     ASSERT_TRUE(qor.ReadUntil(kPrompt)) << "page " << page << "\n" << qor.Output();
     qor.Send("x");
   }
   EXPECT_EQ(qor.Finish(), 0);
-  EXPECT_EQ(Count(qor.Output(), kPrompt), 7u);
-  EXPECT_NE(qor.Output().find("See \"QOR.DOC\" for examples."), std::string::npos);
+  EXPECT_EQ(Count(qor.Output(), kPrompt), 8u);
+  EXPECT_NE(qor.Output().find("See \"QOR.DOC\" for examples;"), std::string::npos);
 }
 
 // The banner clears the screen and the run scrolls in a region under it; at
