@@ -2,52 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <sstream>
 
+#include "support/made_fixtures.h"
 #include "support/run_program.h"
 
 namespace {
 
-// Made once and removed at the end of the test program, but not by a death
-// test's child, which ends with exit() while the parent still needs it.
-struct MadeKinds {
-  TempDir* Directory = new TempDir;
-  pid_t Maker = getpid();
-  std::vector<PngKind> Kinds;
-
-  MadeKinds() = default;
-  MadeKinds(const MadeKinds&) = delete;
-  MadeKinds& operator=(const MadeKinds&) = delete;
-  ~MadeKinds() {
-    if (getpid() == Maker) delete Directory;
-  }
-};
-
-MadeKinds& Made() {
-  static MadeKinds kinds;
-  static const bool made = [] {
-    const std::string script = std::string(SOURCE_DIR) + "/tests/support/png_kinds.py";
-    const ProgramResult result = RunProgram(PYTHON_BINARY, {script, kinds.Directory->Path().string()});
-    EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    std::istringstream lines(result.Out);
-    PngKind kind;
-    while (lines >> kind.Name >> kind.Width >> kind.Height) {
-      kind.Rgba = ReadFileBytes(*kinds.Directory / (kind.Name + ".rgba"));
-      kinds.Kinds.push_back(kind);
-    }
-    return true;
-  }();
-  static_cast<void>(made);
-  return kinds;
-}
+const MadeFixtures& Made() { return MakeFixturesOnce("png_kinds.py"); }
 
 }  // namespace
 
-const std::filesystem::path& PngKindsDirectory() { return Made().Directory->Path(); }
+const std::filesystem::path& PngKindsDirectory() { return Made().Directory; }
 
-const std::vector<PngKind>& PngKinds() { return Made().Kinds; }
+const std::vector<PngKind>& PngKinds() {
+  static const std::vector<PngKind> kinds = [] {
+    const MadeFixtures& made = Made();
+    std::vector<PngKind> listed;
+    std::istringstream lines(made.Listing);
+    PngKind kind;
+    while (lines >> kind.Name >> kind.Width >> kind.Height) {
+      kind.Rgba = ReadFileBytes(made.Directory / (kind.Name + ".rgba"));
+      listed.push_back(kind);
+    }
+    return listed;
+  }();
+  return kinds;
+}
 
 const PngKind& PngKindNamed(const std::string& name) {
   for (const PngKind& kind : PngKinds())
