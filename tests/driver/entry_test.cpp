@@ -148,6 +148,7 @@ in an animation: "ANIM.FLI:first[,last]".
   Animated .GIFs and video clips (.MP4 .MOV .MKV .WEBM .AVI .MPG .OGV .FLV
   .M4V .Y4M .APNG) give one picture per frame: "CLIP.MP4:first[,last]".
   Without /S, the frame time of an animated .GIF or clip given first is kept.
+  "QOR CLIP.MP4 /R1 /SC /DF" makes an FLI of a clip; with /FA, an animated GIF.
 
 (More options)
   /Q            quiet: no banner, progress or times; errors still shown
