@@ -1,9 +1,6 @@
 #include "input/video_decoder.h"
 
-extern "C" {
-#include <libavutil/avutil.h>
-#include <libavutil/error.h>
-}
+#include "input/ffmpeg_api.h"
 
 #include <algorithm>
 #include <array>
@@ -288,6 +285,11 @@ int64_t TimeOf(const AVFrame& frame) {
 }
 
 }  // namespace
+
+void VideoFormatRelease::operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+void VideoCodecRelease::operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+void VideoPacketRelease::operator()(AVPacket* packet) const { av_packet_free(&packet); }
+void VideoFrameRelease::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 
 void VideoIoRelease::operator()(AVIOContext* io) const {
   if (!Custom) {

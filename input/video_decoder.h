@@ -6,10 +6,13 @@
 // however long the clip.
 #pragma once
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+// The library's records, defined in its headers (input/ffmpeg_api.h).
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+struct AVStream;
 
 #include <cstdint>
 #include <memory>
@@ -29,16 +32,16 @@ struct VideoIoRelease {
   void operator()(AVIOContext* io) const;
 };
 struct VideoFormatRelease {
-  void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+  void operator()(AVFormatContext* format) const;
 };
 struct VideoCodecRelease {
-  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+  void operator()(AVCodecContext* codec) const;
 };
 struct VideoPacketRelease {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  void operator()(AVPacket* packet) const;
 };
 struct VideoFrameRelease {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  void operator()(AVFrame* frame) const;
 };
 
 // What one opening of the clip holds. The demuxer goes before its input.

@@ -3,11 +3,7 @@
 #include <climits>
 #include <cstring>
 
-extern "C" {
-#include <libavutil/buffer.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-}
+#include "input/ffmpeg_api.h"
 
 namespace {
 
@@ -86,6 +82,9 @@ bool Prepare(VideoScaler& scaler, const AVFrame& frame) {
 }
 
 }  // namespace
+
+void VideoScalerRelease::operator()(SwsContext* context) const { sws_freeContext(context); }
+void VideoTargetRelease::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 
 bool ConvertVideoFrame(VideoScaler& scaler, const AVFrame& frame, PictureBuffer& buffer) {
   if (frame.width <= 0 || frame.height <= 0 || frame.width > INT_MAX / static_cast<int>(kTrueColourBytes)) return false;

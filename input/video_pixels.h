@@ -3,21 +3,20 @@
 // time, with the colour matrix and range the frame carries.
 #pragma once
 
-extern "C" {
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
+// The library's records, defined in its headers (input/ffmpeg_api.h).
+struct AVFrame;
+struct SwsContext;
 
 #include <memory>
 
 #include "core/picture_buffer.h"
 
 struct VideoScalerRelease {
-  void operator()(SwsContext* context) const { sws_freeContext(context); }
+  void operator()(SwsContext* context) const;
 };
 
 struct VideoTargetRelease {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  void operator()(AVFrame* frame) const;
 };
 
 // The converter, kept while frames keep the same form. It works on slices of

@@ -1,9 +1,6 @@
 #include "input/video_reader.h"
 
-extern "C" {
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-}
+#include "input/ffmpeg_api.h"
 
 #include <algorithm>
 #include <climits>
