@@ -113,3 +113,9 @@ void FreeFloats(float*& pointer, size_t) {
   std::free(pointer);
   pointer = nullptr;
 }
+
+std::string PictureTooLargeMessage(std::string_view name, int64_t width, int64_t height) {
+  const std::string side = std::to_string(kLargestPictureSide);
+  return std::string(name) + " is " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels; pictures can be at most " + side + " x " + side + ".";
+}

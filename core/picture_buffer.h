@@ -6,8 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // Bytes of a true-colour pixel.
+// Pictures have 16-bit signed sides.
+inline constexpr int32_t kLargestPictureSide = 32767;
+// "<name> is <width> x <height> pixels; pictures can be at most 32767 x 32767."
+std::string PictureTooLargeMessage(std::string_view name, int64_t width, int64_t height);
+
 inline constexpr uint32_t kBlueByte = 0;
 inline constexpr uint32_t kGreenByte = 1;
 inline constexpr uint32_t kRedByte = 2;

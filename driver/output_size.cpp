@@ -27,9 +27,8 @@ constexpr Resolution kResolutions[] = {
     {"6", 640, 480}, {"7", 640, 400}, {"8", 800, 600}, {"10", 1024, 768}, {"12", 1280, 1024},
 };
 
-constexpr int32_t kLargestSide = 32767;  // sizes are 16-bit signed
 
-bool SideFits(int64_t side) { return side >= 1 && side <= kLargestSide; }
+bool SideFits(int64_t side) { return side >= 1 && side <= kLargestPictureSide; }
 
 [[noreturn]] void IllegalResolution() {
   FatalError("Illegal resolution: \"/R" + JobSettings.ResolutionText + "\".");
@@ -66,7 +65,7 @@ void SizeOfFirstPicture(int64_t& width, int64_t& height) {
   height = turnedHeight;
   if (!SideFits(width) || !SideFits(height))
     FatalError("Turned by /ROT, " + name + " is " + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels; each side must be 1 to " + std::to_string(kLargestSide) + ".");
+               " pixels; each side must be 1 to " + std::to_string(kLargestPictureSide) + ".");
 }
 
 void SizeFromText(const std::string& text, int64_t& width, int64_t& height) {
@@ -112,12 +111,10 @@ std::string FirstPictureSizeMessage(std::string_view name, int64_t pictureWidth,
   const int64_t pictureSide = widthBroke ? pictureWidth : pictureHeight;
   if (pictureSide < 1)
     return picture + (widthBroke ? " has a width of " : " has a height of ") + std::to_string(pictureSide) + ".";
-  if (pictureSide > kLargestSide)
-    return picture + " is " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
-           " pixels; pictures can be at most " + std::to_string(kLargestSide) + " x " + std::to_string(kLargestSide) +
-           ".";
+  if (pictureSide > kLargestPictureSide)
+    return PictureTooLargeMessage(picture, pictureWidth, pictureHeight);
   return "Clipped and scaled, " + picture + " is " + std::to_string(outputWidth) + " x " +
-         std::to_string(outputHeight) + " pixels; each side must be 1 to " + std::to_string(kLargestSide) + ".";
+         std::to_string(outputHeight) + " pixels; each side must be 1 to " + std::to_string(kLargestPictureSide) + ".";
 }
 
 void SettleOutputSize() {

@@ -154,10 +154,8 @@ void StartGifPlayback(GifPlayback& play, const GifScreen& screen) {
 
 void CheckGifPictureSize(const std::string& fileName, uint32_t width, uint32_t height) {
   if (width == 0 || height == 0) FatalError(fileName + " has a width or height of 0.");
-  if (width > kGifLargestSide || height > kGifLargestSide) {
-    FatalError(fileName + " is " + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels; pictures can be at most " + std::to_string(kGifLargestSide) + " x " +
-               std::to_string(kGifLargestSide) + ".");
+  if (width > kLargestPictureSide || height > kLargestPictureSide) {
+    FatalError(PictureTooLargeMessage(fileName, width, height));
   }
 }
 

@@ -43,7 +43,6 @@ struct GifProgress {
 };
 
 // The largest side of a picture.
-inline constexpr uint32_t kGifLargestSide = 32767;
 
 // The canvas size: the logical screen, grown to take in the first image
 // where that reaches beyond it (as common readers show such files).

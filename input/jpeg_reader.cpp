@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint64_t kLargestFile = uint64_t{1} << 30;  // far beyond any photograph
-constexpr uint32_t kLargestSide = 32767;              // pictures have 16-bit sides
 // Well above any encoder's scan script; a file of endless tiny scans, each
 // a pass over the whole picture, would otherwise take hours.
 constexpr int kMostScans = 1000;
@@ -165,9 +164,8 @@ PictureRead ReadJpeg(const std::string& fileName, PictureBuffer& buffer) {
   jpeg_decompress_struct& info = decoder.Info;
   const uint32_t width = info.image_width;
   const uint32_t height = info.image_height;
-  if (width > kLargestSide || height > kLargestSide)
-    FatalError(fileName + " is " + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels; pictures can be at most 32767 x 32767.");
+  if (width > kLargestPictureSide || height > kLargestPictureSide)
+    FatalError(PictureTooLargeMessage(fileName, width, height));
   const PictureShape shown = OrientedShape(jpeg.Turn, static_cast<int32_t>(width), static_cast<int32_t>(height));
   AllocPicture(buffer, kTrueColourBytes * static_cast<uint32_t>(shown.Width), static_cast<uint32_t>(shown.Height));
 

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kOutputSize = -1;
-constexpr int32_t kLargestSide = 32767;  // pictures have 16-bit sides
 constexpr double kFixedOne = 65535.0;
 constexpr int kFixedShift = 16;
 
@@ -56,7 +55,7 @@ void ScaleLayer(Scaler scaler) {
   const int32_t width = layer.ScaleWidth;
   const int32_t height = layer.ScaleHeight;
   if (width == PictureWidth && height == PictureHeight) return;
-  if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
+  if (width < 1 || height < 1 || width > kLargestPictureSide || height > kLargestPictureSide)
     FatalError("A layer cannot be scaled to " + std::to_string(width) + " x " + std::to_string(height) + " pixels.");
   const bool indices = HoldsPaletteIndices(layer.LayerPicture, PictureWidth);
   if (scaler == Scaler::Smooth && indices) NeedsTrueColour("smooth scaling");
