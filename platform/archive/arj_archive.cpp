@@ -134,10 +134,7 @@ uint16_t Expand(MemberInput& input, MemberOutput& output, const ArchiveMember& m
   static OutputWindow window;
   bits = MsbBitInput{};
   bits.Source = &input;
-  std::memset(window.Ring, 0, sizeof window.Ring);
-  window.Output = &output;
-  window.Produced = 0;
-  window.FlushedTo = 0;
+  StartWindow(window, output);
   uint16_t status = member.Method == kFastest ? ArjExpandFast(bits, window, member.Size)
                                               : ArjExpand(bits, window, member.Size);
   if (status == kArchiveOk && !FlushWindow(window)) status = output.Status;

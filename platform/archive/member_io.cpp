@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -94,4 +95,11 @@ bool FlushWindow(OutputWindow& window) {
   const uint8_t* from = window.Ring + (window.FlushedTo & kWindowMask);
   window.FlushedTo = window.Produced;
   return WriteMemberOutput(*window.Output, from, count);
+}
+
+void StartWindow(OutputWindow& window, MemberOutput& output) {
+  std::memset(window.Ring, 0, sizeof window.Ring);
+  window.Output = &output;
+  window.Produced = 0;
+  window.FlushedTo = 0;
 }

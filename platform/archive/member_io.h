@@ -86,6 +86,9 @@ struct OutputWindow {
 
 // Hands the bytes since the last flush to the output.
 bool FlushWindow(OutputWindow& window);
+// Empties the window (a member's matches may reach back into zeros) for a
+// member going to `output`.
+void StartWindow(OutputWindow& window, MemberOutput& output);
 
 // The caller checks the member's size first, so Produced never passes it.
 inline bool PutByte(OutputWindow& window, uint8_t byte) {

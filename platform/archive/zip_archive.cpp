@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/archive/archive_kinds.h"
@@ -79,10 +78,7 @@ uint16_t DecodeLegacy(MemberInput& input, MemberOutput& output, const ArchiveMem
   static OutputWindow window;
   bits = BitInput{};
   bits.Source = &input;
-  std::memset(window.Ring, 0, sizeof window.Ring);
-  window.Output = &output;
-  window.Produced = 0;
-  window.FlushedTo = 0;
+  StartWindow(window, output);
   uint16_t status;
   if (member.Method == kShrunk) {
     status = Unshrink(bits, window, member.Size);
