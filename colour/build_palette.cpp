@@ -11,6 +11,7 @@
 #include "colour/palette.h"
 #include "colour/tree_node.h"
 #include "core/console_messages.h"
+#include "core/job_settings.h"
 
 namespace {
 
@@ -124,9 +125,10 @@ void Complete(TreeNode* node, int red0, int green0, int blue0, unsigned depth, c
 
 }  // namespace
 
-void BuildPalette() {
+void BuildPalette(int32_t entryLimit) {
   if (ColourTree.LeafCount <= 0) return;
-  ColourTree.Limit = kPaletteColourLimit;
+  entryLimit = std::clamp(entryLimit, 1, kPaletteColourLimit);
+  ColourTree.Limit = entryLimit;
   ReduceTree();
 
   IndexTable leaves{};
@@ -140,7 +142,7 @@ void BuildPalette() {
     AddColour(entry[0], entry[1], entry[2], kEntryWeight);
   }
   for (const std::array<uint8_t, 3>& colour : kStandardColours) {
-    if (ColourTree.LeafCount >= kPaletteColourLimit) break;
+    if (ColourTree.LeafCount >= entryLimit) break;
     AddColour(colour[0], colour[1], colour[2], kStandardColourWeight);
   }
 
@@ -150,4 +152,8 @@ void BuildPalette() {
     Complete(ColourTree.Root, 0, 0, 0, 0, leaves, ComponentsOfEntries(entries));
   ForgetMappingTable();  // the leaves' counts became indices
   PollEscape();
+}
+
+int32_t PaletteEntryLimit() {
+  return JobSettings.OutputFormat == OutputFormatCode::AnimatedGif ? kPaletteColourLimit - 1 : kPaletteColourLimit;
 }

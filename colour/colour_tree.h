@@ -55,8 +55,11 @@ bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep);
 
 // Makes Palette (colour/palette.h) from the tree, adds the standard colours
 // while there is room, and completes the tree. An empty tree leaves Palette
-// as it was.
-void BuildPalette();
+// as it was. At most `entryLimit` entries are made (see PaletteEntryLimit).
+void BuildPalette(int32_t entryLimit = kPaletteColourLimit);
+// The entries a palette of this run may hold: 256, but 255 for an animated
+// GIF, which keeps one index free to be transparent.
+int32_t PaletteEntryLimit();
 // The palette index of a colour, after BuildPalette.
 uint8_t LookupIndex(uint8_t red, uint8_t green, uint8_t blue);
 // Gives back every node; the tree is empty afterwards.

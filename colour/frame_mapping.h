@@ -19,8 +19,9 @@ struct MapArea {
 
 MapArea AreaToMap(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t bytesPerPixel);
 
-// Each replaces the frame by its result.
-void MapThroughTree(PictureBuffer& frame, const MapArea& area);
+// Each replaces the frame by its result. With `kept`, error diffusion leaves
+// out the pixels marked there (see StableFrames).
+void MapThroughTree(PictureBuffer& frame, const MapArea& area, const PictureBuffer* kept = nullptr);
 void MapToNearest(PictureBuffer& frame, const MapArea& area);  // the refined palette ("/HQ")
 void MapToGrey(PictureBuffer& frame, const MapArea& area);
 void MapTo332(PictureBuffer& frame, const MapArea& area);

@@ -24,29 +24,33 @@ void StartMappingProgress() {
   ProgressStart();
 }
 
-void MapFrame(PictureBuffer& frame, const DrawnRectangle& drawn) {
+void MapFrame(PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* stable) {
   const MapArea area = AreaToMap(frame, drawn, kTrueColourBytes);
-  switch (JobSettings.PaletteKind) {
+  const JobSettingsRecord& settings = JobSettings;
+  const bool makesIndices = settings.PaletteKind != PaletteKindCode::TrueColour;
+  if (stable != nullptr && makesIndices) MarkStablePixels(*stable, frame, area);
+  const PictureBuffer* kept = stable != nullptr && makesIndices && stable->HasPrevious ? &stable->Kept : nullptr;
+  switch (settings.PaletteKind) {
     case PaletteKindCode::Optimal:
     case PaletteKindCode::OptimalPerPicture:
     case PaletteKindCode::FromFile:
       if (PaletteIsRefined())
         MapToNearest(frame, area);
       else
-        MapThroughTree(frame, area);
-      return;
-    case PaletteKindCode::Grey: MapToGrey(frame, area); return;
-    case PaletteKindCode::Fixed332: MapTo332(frame, area); return;
+        MapThroughTree(frame, area, kept);
+      break;
+    case PaletteKindCode::Grey: MapToGrey(frame, area); break;
+    case PaletteKindCode::Fixed332: MapTo332(frame, area); break;
     case PaletteKindCode::TrueColour:
-      if (JobSettings.BytesPerPixel == 2) {
+      if (settings.BytesPerPixel == 2) {
         PackPixels15(frame, area);
         return;
       }
-      if (JobSettings.BytesPerPixel == 3) {
+      if (settings.BytesPerPixel == 3) {
         PackPixels24(frame, area);
         return;
       }
-      break;
+      FatalError("Some palette types not supported yet.");
   }
-  FatalError("Some palette types not supported yet.");
+  if (stable != nullptr) RestoreStablePixels(*stable, frame, area);
 }

@@ -44,7 +44,7 @@ void PreparePalette(const ComposedFrameSource& composeFrame) {
   if (!settings.RemapColourMapped || kind == PaletteKindCode::Grey || kind == PaletteKindCode::Fixed332) return;
   if (!ColourTreeIsEmpty()) {
     SetColourLimit(kPaletteColourLimit);
-    BuildPalette();
+    BuildPalette(PaletteEntryLimit());
     RefinePalette();
   } else if (PaletteFromTree(kind)) {
     // Nothing to make a palette from, so nothing is written; say so rather

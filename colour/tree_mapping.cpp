@@ -235,24 +235,42 @@ void DiffuseRow(uint8_t* row, uint8_t* rowBelow, const MapArea& area, const Mapp
 
 // Floyd-Steinberg and Sierra Lite work in the frame itself: each pixel's
 // error goes to pixels not yet mapped. Nothing enters the row below the area.
-void MapDiffused(PictureBuffer& frame, const MapArea& area, const MappingTable& table, PictureBuffer& output) {
+// With `kept` (1 where a pixel keeps its index) each run of the other pixels
+// of a row is diffused as an area of its own: no error enters or leaves a
+// kept pixel, so the error of a run stops at its ends.
+void MapDiffused(PictureBuffer& frame, const MapArea& area, const MappingTable& table, PictureBuffer& output,
+                 const PictureBuffer* kept) {
   const ErrorSplits& splits = CurrentErrorTable();
   static ShareVectors shares;  // 16 KB: kept off the stack
 #if defined(__SSE2__)
   MakeShareVectors(splits, shares);
 #endif
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    if (y < area.Bottom)
-      DiffuseRow<true>(frame.Rows[y], frame.Rows[y + 1], area, table, splits, shares, output.Rows[y]);
-    else
-      DiffuseRow<false>(frame.Rows[y], nullptr, area, table, splits, shares, output.Rows[y]);
+    uint8_t* rowBelow = y < area.Bottom ? frame.Rows[y + 1] : nullptr;
+    MapArea run = area;
+    const uint8_t* keep = kept != nullptr ? kept->Rows[y] : nullptr;
+    for (int32_t x = area.Left; x <= area.Right;) {
+      if (keep != nullptr) {
+        while (x <= area.Right && keep[x]) ++x;
+        if (x > area.Right) break;
+        run.Left = x;
+        while (x <= area.Right && !keep[x]) ++x;
+        run.Right = x - 1;
+      } else {
+        x = area.Right + 1;
+      }
+      if (rowBelow != nullptr)
+        DiffuseRow<true>(frame.Rows[y], rowBelow, run, table, splits, shares, output.Rows[y]);
+      else
+        DiffuseRow<false>(frame.Rows[y], nullptr, run, table, splits, shares, output.Rows[y]);
+    }
     ProgressUpdate(static_cast<uint32_t>(y), area.Rows);
   }
 }
 
 }  // namespace
 
-void MapThroughTree(PictureBuffer& frame, const MapArea& area) {
+void MapThroughTree(PictureBuffer& frame, const MapArea& area, const PictureBuffer* kept) {
   PictureBuffer output;
   AllocPicture(output, area.Width, area.Rows);
   StartMappingProgress();
@@ -266,7 +284,7 @@ void MapThroughTree(PictureBuffer& frame, const MapArea& area) {
       case DitherKindCode::RandomNoise: MapWithNoise(frame, area, output, indexOf); break;
       case DitherKindCode::Ordered: MapOrdered(frame, area, output, indexOf); break;
       case DitherKindCode::FloydSteinberg:
-      case DitherKindCode::SierraLite: MapDiffused(frame, area, table, output); break;
+      case DitherKindCode::SierraLite: MapDiffused(frame, area, table, output, kept); break;
     }
   }
   ProgressDone();

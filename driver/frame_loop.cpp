@@ -72,7 +72,7 @@ void BuildPicturePalette(const ComposedFrame& frame) {
   ResetColourTree(JobSettings.MaxColors);
   ScanPicture(frame);
   SetColourLimit(kPaletteColourLimit);
-  BuildPalette();
+  BuildPalette(PaletteEntryLimit());
   RefinePalette();
 }
 
@@ -86,10 +86,14 @@ void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
   // The error-diffusion table lives for the whole output run.
   const bool errorDiffusion = UsesErrorDiffusion();
   if (errorDiffusion) StartErrorTable();
-  writeAnimation([](uint32_t index, PictureBuffer& frame) {
-    ProduceFrame(index);
+  StableFrames stable;
+  StartStableFrames(stable, JobSettings.ColourTolerance);
+  StableFrames* const keep = JobSettings.StableFrames ? &stable : nullptr;
+  writeAnimation([keep](uint32_t index, PictureBuffer& frame) {
+    ProduceFrame(index, keep);
     MovePicture(frame, CurrentFrame);
   });
+  ReleaseStableFrames(stable);
   if (errorDiffusion) ReleaseErrorTable();
 }
 
@@ -109,7 +113,7 @@ void BuildGammaTables() {
     for (ChannelGroup& group : layer.Groups) BuildGammaTable(group.Gamma, group.GammaTable);
 }
 
-void ProduceFrame(uint32_t index) {
+void ProduceFrame(uint32_t index, StableFrames* stable) {
   const JobSettingsRecord& settings = JobSettings;
   const OutputFormatCode format = settings.OutputFormat;
   const ComposedFrame frame = ComposeFrame(index);
@@ -123,7 +127,7 @@ void ProduceFrame(uint32_t index) {
       settings.PaletteKind == PaletteKindCode::OptimalPerPicture && settings.RemapColourMapped;
   if (settings.PaletteKind != PaletteKindCode::TrueColour) {
     if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette(frame);
-    if (settings.RemapColourMapped) MapFrame(frame.Picture, frame.Drawn);
+    if (settings.RemapColourMapped) MapFrame(frame.Picture, frame.Drawn, stable);
     if (!IsAnimationOutput(format)) WriteStillFrame(frame, index);
   } else if (format == OutputFormatCode::Flic) {
     MapFrame(frame.Picture, frame.Drawn);  // packs the pixels into the flic's 15-bit or 24-bit form

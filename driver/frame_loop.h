@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "colour/stable_frames.h"
+
 // ClockMs when the run started, for "Total time: ".
 extern uint32_t RunStartTime;
 
@@ -12,7 +14,9 @@ void ProduceOutput();
 // The per-frame step of every output kind for output frame `index`
 // (0-based): compose, build a per-picture palette, map, and (for stills)
 // write and release the frame. Flic and VAN writers take CurrentFrame over.
-void ProduceFrame(uint32_t index);
+// An animation whose frames keep still where the pictures do hands in its
+// `stable` record.
+void ProduceFrame(uint32_t index, StableFrames* stable = nullptr);
 
 // The gamma table of every group of every layer.
 void BuildGammaTables();

@@ -81,6 +81,7 @@ constexpr OptionRow kOptionTable[] = {
     {"/M", Match::Prefix, ApplyPreScanned},
     {"/Q", Match::Prefix, ApplyPreScanned},
     {"/SC", Match::Prefix, ApplyScale},
+    {"/ST", Match::Whole, ApplyStableFrames},
     {"/S", Match::Prefix, ApplySpeed},
     {"/B", Match::Prefix, ApplyDepth},
     {"/NC", Match::Prefix, ApplyNoCompress},

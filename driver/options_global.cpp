@@ -105,6 +105,7 @@ void ApplyFrameStep(const Argument& argument) {
 }
 
 void ApplyInterlaceGif(const Argument&) { JobSettings.InterlaceGif = true; }
+void ApplyStableFrames(const Argument&) { JobSettings.StableFrames = true; }
 
 void ApplyPictureLimit(const Argument& argument) {
   std::string_view value = ValueText(argument, kShortSwitch);

@@ -36,6 +36,8 @@ void SettlePaletteKind() {
   }
 
   if (settings.PaletteKind == PaletteKindCode::Grey) settings.BytesPerPixel = 1;
+  // An animated GIF's frames keep still where the pictures do.
+  if (format == OutputFormatCode::AnimatedGif) settings.StableFrames = true;
 
   if (settings.BytesPerPixel == 0) {
     settings.BytesPerPixel = DefaultBytesPerPixel(format);

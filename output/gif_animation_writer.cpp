@@ -23,6 +23,7 @@ constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr uint8_t kGraphicControlLabel = 0xF9;
 constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr uint8_t kDoNotDispose = 1 << 2;
+constexpr uint8_t kTransparentFlag = 1;
 constexpr uint8_t kLocalTableFlags = 0x87;  // image flags: a local table of 256 entries follows
 constexpr uint8_t kInterlacedFlag = 0x40;
 
@@ -45,11 +46,15 @@ struct FrameLayout {
   uint16_t Delay = 0;
   bool LocalTable = false;  // Palette follows the image descriptor
   bool Interlaced = false;
+  int32_t Transparent = -1;  // the transparent index, if the frame has one
 };
 
 void WriteFrameHeader(const DrawnRectangle& box, const FrameLayout& layout) {
-  std::array<uint8_t, 8> control{kExtensionIntroducer, kGraphicControlLabel, 4, kDoNotDispose};
-  PutWord(&control[4], layout.Delay);  // then no transparent index, the terminator
+  const bool transparent = layout.Transparent >= 0;
+  std::array<uint8_t, 8> control{kExtensionIntroducer, kGraphicControlLabel, 4,
+                                 static_cast<uint8_t>(kDoNotDispose | (transparent ? kTransparentFlag : 0))};
+  PutWord(&control[4], layout.Delay);
+  control[6] = transparent ? static_cast<uint8_t>(layout.Transparent) : 0;  // then the terminator
   OutputBlock(control.data(), control.size());
   uint8_t flags = layout.LocalTable ? kLocalTableFlags : 0;
   if (layout.Interlaced) flags |= kInterlacedFlag;
@@ -63,6 +68,42 @@ void WriteFrameRectangle(const PictureBuffer& frame, const DrawnRectangle& box, 
   rows.clear();
   for (int32_t y = box.Top; y <= box.Bottom; ++y) rows.push_back(frame.Rows[y] + box.Left);
   WriteGifPictureData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), layout.Interlaced);
+}
+
+// A frame's rectangle coded twice, as it is and with its unchanged runs
+// transparent (when it has any): the shorter code stream is written.
+struct RectangleCoding {
+  std::vector<uint8_t> Pixels;  // the rectangle as ClearUnchangedRuns leaves it
+  std::vector<const uint8_t*> Rows;
+  std::vector<uint8_t> Opaque;  // the two code streams
+  std::vector<uint8_t> Transparent;
+};
+
+void CodeRows(const std::vector<const uint8_t*>& rows, uint32_t width, bool interlace, std::vector<uint8_t>& data) {
+  data.clear();
+  WriteGifImageData(rows, width, interlace,
+                    [&data](const uint8_t* bytes, size_t count) { data.insert(data.end(), bytes, bytes + count); });
+}
+
+void WriteChangedRectangle(const PictureBuffer& previous, const GifColours& previousColours,
+                           const PictureBuffer& current, const DrawnRectangle& box, FrameLayout& layout,
+                           RectangleCoding& coding) {
+  const auto width = static_cast<uint32_t>(box.Right - box.Left + 1);
+  const int32_t transparent = FreeIndexInBox(current, box);
+  coding.Rows.clear();
+  for (int32_t y = box.Top; y <= box.Bottom; ++y) coding.Rows.push_back(current.Rows[y] + box.Left);
+  CodeRows(coding.Rows, width, layout.Interlaced, coding.Opaque);
+  layout.Transparent = -1;
+  if (transparent >= 0 && ClearUnchangedRuns(previous, previousColours, current, Palette, box,
+                                             static_cast<uint8_t>(transparent), coding.Pixels)) {
+    coding.Rows.clear();
+    for (size_t at = 0; at < coding.Pixels.size(); at += width) coding.Rows.push_back(coding.Pixels.data() + at);
+    CodeRows(coding.Rows, width, layout.Interlaced, coding.Transparent);
+    if (coding.Transparent.size() < coding.Opaque.size()) layout.Transparent = transparent;
+  }
+  WriteFrameHeader(box, layout);
+  const std::vector<uint8_t>& data = layout.Transparent >= 0 ? coding.Transparent : coding.Opaque;
+  OutputBlock(data.data(), data.size());
 }
 
 // First and last differing element of two rows already known to differ.
@@ -137,6 +178,7 @@ void WriteAnimatedGif(const FrameSource& produceFrame) {
   GifColours previousColours{};
   std::vector<const uint8_t*> rows;
   rows.reserve(height);
+  RectangleCoding coding;
   const DrawnRectangle whole{0, 0, static_cast<int32_t>(width) - 1, static_cast<int32_t>(height) - 1};
   for (uint32_t index = 0; index < frames; ++index) {
     LabelOutputFrame(index, frames);
@@ -152,9 +194,14 @@ void WriteAnimatedGif(const FrameSource& produceFrame) {
       DrawnRectangle box = ownPalettes
                                ? ChangedColourRectangle(previous, previousColours, current, Palette, width, height)
                                : ChangedRectangle(previous, current, width, height);
-      if (box.Top < 0) box = {0, 0, 0, 0};  // repeats the unchanged top-left pixel
       layout.LocalTable = ownPalettes && Palette != globalColours;
-      WriteFrameRectangle(current, box, layout, rows);
+      if (box.Top < 0) {
+        box = {0, 0, 0, 0};  // repeats the unchanged top-left pixel
+        layout.Transparent = -1;
+        WriteFrameRectangle(current, box, layout, rows);
+      } else {
+        WriteChangedRectangle(previous, previousColours, current, box, layout, coding);
+      }
     }
     previousColours = Palette;
     MovePicture(previous, current);

@@ -5,9 +5,7 @@
 #include <cstdint>
 
 #include "core/frame_source.h"
-
-// The colours of a frame's palette entries, red, green, blue.
-using GifColours = std::array<std::array<uint8_t, 3>, 256>;
+#include "output/gif_unchanged_pixels.h"
 
 // The smallest rectangle of `current` that differs from `previous` (both 1
 // byte per pixel, `width` x `height`); all -1 when the frames are equal.
@@ -28,7 +26,9 @@ uint16_t GifDelay(uint16_t speedMs);
 // extension "GIF". Palette is the global colour table; the NETSCAPE2.0
 // extension loops endlessly; each frame after the first holds only the
 // rectangle that changed (disposal "do not dispose"), an unchanged frame a
-// 1 x 1 rectangle that repeats the pixel under it. With a palette per
+// 1 x 1 rectangle that repeats the pixel under it. Inside the rectangle,
+// runs of pixels that show what the frame before showed are transparent
+// (see ClearUnchangedRuns), through an index the rectangle does not use. With a palette per
 // picture the first frame's is the global table and a later frame whose
 // palette differs from it carries its own as a local table. With /IG every
 // frame is interlaced.
