@@ -123,7 +123,36 @@ void Complete(TreeNode* node, int red0, int green0, int blue0, unsigned depth, c
   }
 }
 
+// Leaves of a completed tree are shared by the slots completion filled, so
+// each leaf is renumbered once: a renumbered leaf holds its new index plus
+// 256 until the second walk takes the mark off.
+constexpr int64_t kRenumberedMark = 256;
+
+void MarkNewIndices(TreeNode* node, const std::array<uint8_t, kPaletteColourLimit>& newIndex) {
+  if (node == nullptr) return;
+  if (node->IsLeaf) {
+    if (node->Count < kRenumberedMark) node->Count = kRenumberedMark + newIndex[static_cast<size_t>(node->Count)];
+    return;
+  }
+  for (TreeNode* child : node->Children) MarkNewIndices(child, newIndex);
+}
+
+void ClearMarks(TreeNode* node) {
+  if (node == nullptr) return;
+  if (node->IsLeaf) {
+    if (node->Count >= kRenumberedMark) node->Count -= kRenumberedMark;
+    return;
+  }
+  for (TreeNode* child : node->Children) ClearMarks(child);
+}
+
 }  // namespace
+
+void RenumberPaletteEntries(const std::array<uint8_t, kPaletteColourLimit>& newIndex) {
+  MarkNewIndices(ColourTree.Root, newIndex);
+  ClearMarks(ColourTree.Root);
+  ForgetMappingTable();
+}
 
 void BuildPalette(int32_t entryLimit) {
   if (ColourTree.LeafCount <= 0) return;

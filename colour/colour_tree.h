@@ -5,6 +5,7 @@
 // palette index by a walk from the root.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,8 @@ void BuildPalette(int32_t entryLimit = kPaletteColourLimit);
 // The entries a palette of this run may hold: 256, but 255 for an animated
 // GIF, which keeps one index free to be transparent.
 int32_t PaletteEntryLimit();
+// After BuildPalette: every colour that found entry i finds newIndex[i].
+void RenumberPaletteEntries(const std::array<uint8_t, kPaletteColourLimit>& newIndex);
 // The palette index of a colour, after BuildPalette.
 uint8_t LookupIndex(uint8_t red, uint8_t green, uint8_t blue);
 // Gives back every node; the tree is empty afterwards.

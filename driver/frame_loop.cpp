@@ -1,8 +1,10 @@
 #include "driver/frame_loop.h"
 
 #include <string>
+#include <vector>
 
 #include "colour/colour_tree.h"
+#include "colour/frame_palettes.h"
 #include "colour/map_frame.h"
 #include "colour/refine_palette.h"
 #include "core/grey_weights.h"
@@ -64,7 +66,9 @@ void TakeInputPalette() {
   }
 }
 
-void BuildPicturePalette(const ComposedFrame& frame) {
+// With `palettes` (the frames of an animation), the palette stays close to
+// the frame before's.
+void BuildPicturePalette(const ComposedFrame& frame, FramePalettes* palettes) {
   if (!JobSettings.RemapColourMapped) {
     TakeInputPalette();
     return;
@@ -72,8 +76,12 @@ void BuildPicturePalette(const ComposedFrame& frame) {
   ResetColourTree(JobSettings.MaxColors);
   ScanPicture(frame);
   SetColourLimit(kPaletteColourLimit);
+  std::vector<ColourLeaf> colours;
+  if (palettes != nullptr) colours = ColourTreeLeaves();
   BuildPalette(PaletteEntryLimit());
   RefinePalette();
+  // The refined palette maps by its own table of entries, which stays as made.
+  if (palettes != nullptr && !PaletteIsRefined()) SettleFramePalette(*palettes, frame, colours, ColourTreeLeafCount());
 }
 
 bool UsesErrorDiffusion() {
@@ -89,8 +97,10 @@ void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
   StableFrames stable;
   StartStableFrames(stable, JobSettings.ColourTolerance);
   StableFrames* const keep = JobSettings.StableFrames ? &stable : nullptr;
-  writeAnimation([keep](uint32_t index, PictureBuffer& frame) {
-    ProduceFrame(index, keep);
+  FramePalettes palettes;
+  FramePalettes* const staying = JobSettings.StableFrames ? &palettes : nullptr;
+  writeAnimation([keep, staying](uint32_t index, PictureBuffer& frame) {
+    ProduceFrame(index, keep, staying);
     MovePicture(frame, CurrentFrame);
   });
   ReleaseStableFrames(stable);
@@ -113,7 +123,7 @@ void BuildGammaTables() {
     for (ChannelGroup& group : layer.Groups) BuildGammaTable(group.Gamma, group.GammaTable);
 }
 
-void ProduceFrame(uint32_t index, StableFrames* stable) {
+void ProduceFrame(uint32_t index, StableFrames* stable, FramePalettes* palettes) {
   const JobSettingsRecord& settings = JobSettings;
   const OutputFormatCode format = settings.OutputFormat;
   const ComposedFrame frame = ComposeFrame(index);
@@ -126,7 +136,7 @@ void ProduceFrame(uint32_t index, StableFrames* stable) {
   const bool perPictureTree =
       settings.PaletteKind == PaletteKindCode::OptimalPerPicture && settings.RemapColourMapped;
   if (settings.PaletteKind != PaletteKindCode::TrueColour) {
-    if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette(frame);
+    if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette(frame, palettes);
     if (settings.RemapColourMapped) MapFrame(frame.Picture, frame.Drawn, stable);
     if (!IsAnimationOutput(format)) WriteStillFrame(frame, index);
   } else if (format == OutputFormatCode::Flic) {

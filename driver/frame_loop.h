@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "colour/frame_palettes.h"
 #include "colour/stable_frames.h"
 
 // ClockMs when the run started, for "Total time: ".
@@ -15,8 +16,8 @@ void ProduceOutput();
 // (0-based): compose, build a per-picture palette, map, and (for stills)
 // write and release the frame. Flic and VAN writers take CurrentFrame over.
 // An animation whose frames keep still where the pictures do hands in its
-// `stable` record.
-void ProduceFrame(uint32_t index, StableFrames* stable = nullptr);
+// `stable` record and, for palettes of their own, its `palettes`.
+void ProduceFrame(uint32_t index, StableFrames* stable = nullptr, FramePalettes* palettes = nullptr);
 
 // The gamma table of every group of every layer.
 void BuildGammaTables();

@@ -2,8 +2,11 @@
 // mirror image that changes almost every pixel, two changed pixels, a
 // repeat, one changed corner pixel, a repeat) written as an FLC and as a GIF
 // with the same arguments. Pillow and ffmpeg must see in the GIF exactly
-// the frames ffmpeg sees in the FLC, or with a palette per frame the /FG
-// stills of the same arguments; the GIF's own layout is parsed here.
+// the frames ffmpeg sees in the FLC whose frames keep still as the GIF's do
+// (/ST), or with a palette per frame the source frames themselves; the
+// GIF's own layout is parsed here. The frames hold 128 colours that the
+// palette holds exactly, beside the standard colours, so the GIF's palette
+// of at most 255 entries is the flic's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,11 +26,11 @@ base = Image.new('RGB', (W, H))
 px = base.load()
 for y in range(H):
     for x in range(W):
-        px[x, y] = ((x * 4) % 256, (y * 7) % 256, ((x + y) * 5) % 256)
+        px[x, y] = ((x % 8) * 32, (y % 4) * 64, ((x + y) % 4) * 64 + 4)
 mirror = base.transpose(Image.FLIP_LEFT_RIGHT)
 dots = mirror.copy()
-dots.putpixel((20, 11), (255, 0, 0))
-dots.putpixel((23, 14), (0, 0, 255))
+dots.putpixel((20, 11), (150, 250, 250))
+dots.putpixel((23, 14), (90, 250, 250))
 corner = dots.copy()
 corner.putpixel((W - 1, H - 1), (255, 255, 0))
 for i, im in enumerate([base, mirror, dots, dots, corner, corner]):
@@ -67,7 +70,7 @@ rects, delays = [], []
 while data[at] != 0x3B:
     if data[at] == 0x21:
         if data[at + 1] == 0xF9:
-            if data[at + 3] != 0x04: bad.append('disposal')
+            if data[at + 3] not in (0x04, 0x05): bad.append('disposal')
             delays.append(data[at + 4] | data[at + 5] << 8)
         at += 2
         while data[at]: at += data[at] + 1
@@ -82,7 +85,7 @@ while data[at] != 0x3B:
 if at != len(data) - 1: bad.append('bytes after the trailer')
 if delays != [delay] * N: bad.append('delays %s' % delays)
 if rects[0] != (0, 0, W, H): bad.append('first rect')
-if undithered and (rects[3] != (0, 0, 1, 1) or rects[5] != (0, 0, 1, 1)): bad.append('rects %s' % rects)
+if rects[3] != (0, 0, 1, 1) or rects[5] != (0, 0, 1, 1): bad.append('rects %s' % rects)
 if undithered and rects[4] != (W - 1, H - 1, 1, 1): bad.append('corner rect %s' % (rects[4],))
 if rects[1][2] * rects[1][3] < W * H // 2: bad.append('mirror rect %s' % (rects[1],))
 print('\n'.join(bad) or 'ok')
@@ -91,20 +94,21 @@ print('\n'.join(bad) or 'ok')
 struct RunCase {
   std::vector<std::string> Arguments;
   int Delay;
-  bool Undithered;  // the repeated frames map to the same indices
+  bool Undithered;  // only the changed pixels change
   bool OwnFlcReader;  // the FLC's frames as qor reads them back
 };
 
 TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
   TempDir directory;
   ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
-  // The unchanged frames stay unchanged without dither; with error
-  // diffusion the rectangles differ but the frames still must match.
+  // Repeated frames are 1 x 1 with every dither: their pixels keep still.
+  // With 16 colours error diffusion spreads the two dots' change.
+  // ffmpeg reads these FLCs, whose palettes are not full, as one colour: qor
+  // reads them back.
   const RunCase cases[] = {
-      {{"/S100"}, 10, true, false},
-      {{"/DF", "/S33"}, 3, false, false},
-      {{"/DS", "/S125", "/M16"}, 13, false, false},
-      // ffmpeg reads the ordered-dither FLC as one colour; qor reads it back.
+      {{"/S100"}, 10, true, true},
+      {{"/DF", "/S33"}, 3, true, true},
+      {{"/DS", "/S125", "/M16"}, 13, false, true},
       {{"/DO", "/S20"}, 2, false, true},
   };
   for (const RunCase& c : cases) {
@@ -112,16 +116,20 @@ TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
     // /PO: one palette for the run, as the flic has.
     std::vector<std::string> arguments{"f*.tga", "/FF", "/FLC", "/OCLIP", "/PO"};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    arguments.push_back("/ST");
     ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    arguments.pop_back();
     arguments[1] = "/FA";
     run = RunProgram(QOR_BINARY, arguments, directory.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     std::string flc = (directory / "CLIP.FLC").string();
     if (c.OwnFlcReader) {
-      run = RunProgram(QOR_BINARY, {"CLIP.FLC", "/FT", "/B24", "/OFLC"}, directory.Path());
+      for (const fs::path& old : fs::directory_iterator(directory.Path()))
+        if (old.filename().string().rfind("BACK", 0) == 0) fs::remove(old);
+      run = RunProgram(QOR_BINARY, {"CLIP.FLC", "/FT", "/B24", "/OBACK"}, directory.Path());
       ASSERT_EQ(run.ExitCode, 0) << run.Err;
-      flc = (directory / "FLC").string();
+      flc = (directory / "BACK").string();
     }
     const ProgramResult check =
         RunProgram(PYTHON_BINARY, {"-c", kCheck, (directory / "CLIP.GIF").string(), flc,
@@ -169,17 +177,15 @@ TEST(GifAnimationRunTest, ConsoleLinesNameAndDepth) {
 
 namespace {
 
-// Arguments: the animated GIF, the name stem of the stills, the ffmpeg
-// binary, 1 when the repeated frames must be single pixels. Prints one line
-// per finding; "ok" when Pillow and ffmpeg see the stills in the animation.
-constexpr const char* kCheckAgainstStills = R"(
+// Arguments: the animated GIF, the ffmpeg binary. Prints one line per
+// finding; "ok" when Pillow and ffmpeg see the source frames themselves.
+constexpr const char* kCheckAgainstSources = R"(
 import glob, subprocess, sys
 from PIL import Image, ImageSequence
-gif, stem, ffmpeg, undithered = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1'
+gif, ffmpeg = sys.argv[1], sys.argv[2]
 W, H, N = 61, 37, 6
-want = [Image.open(f).convert('RGB').tobytes() for f in sorted(glob.glob(stem + '*.GIF'))]
+want = [Image.open(f).convert('RGB').tobytes() for f in sorted(glob.glob('f*.tga'))]
 bad = []
-if len(want) != N: bad.append('stills %d' % len(want))
 pillow = [f.convert('RGB').tobytes() for f in ImageSequence.Iterator(Image.open(gif))]
 if pillow != want: bad.append('pillow differs in frames %s' % [i for i in range(N) if i >= len(pillow) or pillow[i] != want[i]])
 out = subprocess.run([ffmpeg, '-v', 'error', '-i', gif, '-fps_mode', 'passthrough', '-f', 'rawvideo',
@@ -202,39 +208,28 @@ while data[at] != 0x3B:
         while data[at]: at += data[at] + 1
         at += 1
 if local[0] or not any(local): bad.append('local tables %s' % local)
-if undithered and (rects[3] != (0, 0, 1, 1) or rects[5] != (0, 0, 1, 1)): bad.append('rects %s' % rects)
+if rects[3] != (0, 0, 1, 1) or rects[5] != (0, 0, 1, 1): bad.append('rects %s' % rects)
+if rects[4] != (W - 1, H - 1, 1, 1): bad.append('corner rect %s' % (rects[4],))
 print('\n'.join(bad) or 'ok')
 )";
 
-// Without /PO each frame gets its own palette, as every /FG still does: the
-// animation must show exactly the stills the same arguments make.
-TEST(GifAnimationRunTest, PalettesPerFrameShowTheStillsOfTheSameArguments) {
+// Without /PO each frame gets a palette of its own, kept close to the one
+// before: the mirror image keeps the first table, the two dots in colours
+// of their own bring a local table, and every frame shows its source
+// exactly, since every table holds the frame's colours.
+TEST(GifAnimationRunTest, PalettesPerFrameShowTheSourceFrames) {
   TempDir directory;
   ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
-  struct Case {
-    std::vector<std::string> Arguments;
-    bool Undithered;
-  };
-  const Case cases[] = {
-      {{}, true},
-      {{"/DF"}, false},
-      {{"/IG", "/M32"}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.Arguments.empty() ? "" : c.Arguments[0]));
-    for (const fs::path& old : fs::directory_iterator(directory.Path()))
-      if (old.extension() == ".GIF") fs::remove(old);
-    std::vector<std::string> arguments{"f*.tga", "/FG", "/OSTIL"};
-    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
-    ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
+  const std::vector<std::string> cases[] = {{}, {"/DF"}, {"/IG", "/DS"}};
+  for (const std::vector<std::string>& extra : cases) {
+    SCOPED_TRACE(testing::Message() << (extra.empty() ? "" : extra[0]));
+    std::vector<std::string> arguments{"f*.tga", "/FA", "/OCLIP"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    arguments[1] = "/FA";
-    arguments[2] = "/OCLIP";
-    run = RunProgram(QOR_BINARY, arguments, directory.Path());
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const ProgramResult check = RunProgram(PYTHON_BINARY, {"-c", kCheckAgainstStills, (directory / "CLIP.GIF").string(),
-                                                           (directory / "STIL").string(), "/usr/bin/ffmpeg",
-                                                           c.Undithered ? "1" : "0"});
+    const ProgramResult check = RunProgram(
+        PYTHON_BINARY, {"-c", kCheckAgainstSources, (directory / "CLIP.GIF").string(), "/usr/bin/ffmpeg"},
+        directory.Path());
     ASSERT_EQ(check.ExitCode, 0) << check.Err;
     EXPECT_EQ(check.Out, "ok\n");
   }
