@@ -38,6 +38,8 @@
 #                      ratio needs its peer and floor among them)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/timing.sh
+. "$root/bench/timing.sh"
 
 build='' work='' frames='' quality=0 quick=0 rounds_given=0 job_list=''
 sequences=pan,sprites,big rounds=5 memory=50,120,500
@@ -76,19 +78,7 @@ fi
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-# The generator, the floor and the PSNR meter: from a QOR_BENCH build when
-# it has them, else compiled here (they need nothing but a C++ compiler).
-helper() {  # name, source
-  if [ -x "$build/bench/$1" ]; then
-    echo "$build/bench/$1"
-    return
-  fi
-  if [ ! -x "$work/tools/$1" ] || [ "$work/tools/$1" -ot "$root/bench/programs/$2" ]; then
-    mkdir -p "$work/tools"
-    "${CXX:-c++}" -std=c++20 -O2 -o "$work/tools/$1" "$root/bench/programs/$2"
-  fi
-  echo "$work/tools/$1"
-}
+# The generator, the floor and the PSNR meter (helper: bench/timing.sh).
 make_frames=$(helper qor_bench_frames make_frames.cpp)
 floor=$(helper qor_bench_floor floor.cpp)
 [ "$quality" = 0 ] || psnr=$(helper qor_bench_psnr psnr.cpp)
@@ -124,18 +114,6 @@ gif_of() {  # sequence dir
     touch "$dir/.complete"
   fi
   echo "$dir/ANIM.GIF"
-}
-
-# A directory of the first n frames of a longer sequence, as links.
-first_frames() {  # source dir, n
-  local dir=$1-first$2
-  if [ ! -e "$dir/.complete" ]; then
-    rm -rf "$dir" && mkdir -p "$dir"
-    local n
-    for ((n = 0; n < $2; ++n)); do ln -s "$1/$(printf 'F%04d.TGA' "$n")" "$dir/"; done
-    touch "$dir/.complete"
-  fi
-  echo "$dir"
 }
 
 have_ffmpeg=0
@@ -252,35 +230,6 @@ jobs=(qor-df ffmpeg-fs qor ffmpeg-none qor-b24 ffmpeg-qtrle24 qor-b16 ffmpeg-qtr
 gif_jobs=0
 for job in "${jobs[@]}"; do case $job in qor-gif | ffmpeg-gif) gif_jobs=1 ;; esac; done
 if [ -n "$job_list" ]; then IFS=, read -r -a jobs <<<"$job_list"; fi
-
-# Runs one job under GNU time; appends "wall cpu peakKB bytes" to its results
-# (bytes: the size of everything it wrote),
-# or "failed" with the end of its error output.
-run_job() {  # job, sequence dir, results file
-  local out=$work/out/$1
-  job_command "$1" "$2"
-  rm -rf "$out" && mkdir -p "$out"
-  if (cd "$out" && /usr/bin/time -v -o "$work/time.txt" "${command[@]}") >"$work/stdout.txt" 2>"$work/stderr.txt"; then
-    awk -F': ' '
-      /Elapsed \(wall clock\)/ { n = split($2, part, ":"); wall = 0; for (i = 1; i <= n; ++i) wall = wall * 60 + part[i] }
-      /User time/ { cpu += $2 } /System time/ { cpu += $2 }
-      /Maximum resident set size/ { peak = $2 }
-      END { printf "%.3f %.3f %d ", wall, cpu, peak }' "$work/time.txt" >>"$3"
-    du -sb "$out" | cut -f1 >>"$3"
-  else
-    echo failed >>"$3"
-    echo "  $(job_label "$1") failed: $(tail -n 2 "$work/stderr.txt" | tr '\n' ' ')" >&2
-  fi
-}
-
-median() {  # column of a results file
-  awk -v column="$2" '$1 != "failed" { print $column }' "$1" | sort -g | awk '
-    { value[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print value[(NR + 1) / 2]; else print (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
-}
-
-ratio() {  # a, b
-  awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'
-}
 
 # PSNR of each kept output against the sequence: the output is decoded with
 # ffmpeg to raw RGB, then qor_bench_psnr compares, once as it is and once
@@ -413,8 +362,7 @@ if [ "$memory" != none ]; then
     printf '%6s frames %10s KB\n' "$count" "${peak:-failed}"
     [ -n "${peak:-}" ] && echo "$peak" >>"$work/memory.txt"
   done
-  awk '{ if (NR == 1 || $1 < low) low = $1; if ($1 > high) high = $1 }
-    END { if (NR) printf "spread %d KB (goal: within 1024 KB), largest %.1f MB (goal: at most 32 MB)\n", high - low, high / 1024 }' "$work/memory.txt"
+  memory_spread "$work/memory.txt"
 
   if [ $gif_jobs = 1 ]; then
     echo
@@ -430,7 +378,6 @@ if [ "$memory" != none ]; then
       printf '%6s frames %10s KB\n' "$count" "${peak:-failed}"
       [ -n "${peak:-}" ] && echo "$peak" >>"$work/memory.txt"
     done
-    awk '{ if (NR == 1 || $1 < low) low = $1; if ($1 > high) high = $1 }
-      END { if (NR) printf "spread %d KB (goal: within 1024 KB), largest %.1f MB (goal: at most 32 MB)\n", high - low, high / 1024 }' "$work/memory.txt"
+    memory_spread "$work/memory.txt"
   fi
 fi

@@ -133,6 +133,8 @@ constexpr std::string_view kHelpPage7[] = {
     "                  is for time",
     "   /SC[#,#]       rescale pictures to screen res. or specified size",
     "   /SCF[#,#]      fast, but dumb, rescale",
+    "",
+    "See \"QOR.DOC\" for examples.",
 };
 constexpr std::string_view kHelpPage8[] = {
     "(More input)",
@@ -165,8 +167,9 @@ constexpr std::string_view kHelpPage9[] = {
     "  /HQ    refine the scanned palette to fit the pictures' colors closely",
     "         and map every pixel to its nearest color: slower, truer colors",
     "",
-    "See \"QOR.DOC\" for examples; \"make install\" puts it in",
-    "/usr/local/share/doc/qor/QOR.DOC (or under the PREFIX it was given).",
+    "(The manual)",
+    "  \"make install\" installs QOR.DOC as /usr/local/share/doc/qor/QOR.DOC",
+    "  (as PREFIX/share/doc/qor/QOR.DOC when given another PREFIX).",
 };
 
 struct HelpPage {

@@ -34,8 +34,8 @@ constexpr std::string_view kPictureExtensions[] = {"TGA", "GIF", "VAN", "IMG", "
 constexpr int32_t kLowestFrameNumber = 1;
 constexpr int32_t kHighestFrameNumber = 65535;
 
-// The picture specification in both spellings: upper-cased for matching and messages,
-// as typed for the file system. Upper-casing keeps every position.
+// The picture specification in both spellings: upper-cased for matching, as
+// typed for the file system and for messages. Upper-casing keeps every position.
 struct Specification {
   std::string Upper;
   std::string Typed;

@@ -42,8 +42,6 @@ struct GifProgress {
   uint32_t Count = 1;
 };
 
-// The largest side of a picture.
-
 // The canvas size: the logical screen, grown to take in the first image
 // where that reaches beyond it (as common readers show such files).
 void GifCanvasSize(const GifScreen& screen, const GifImage& first, uint32_t& width, uint32_t& height);

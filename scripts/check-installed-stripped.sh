@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the install command of `make install` for a build directory into a
 # scratch prefix and checks that the installed programs carry no debug
-# sections or symbol table. Usage: check-installed-stripped.sh BUILD_DIR
+# sections or symbol table and that the manual lands where the help says.
+# Usage: check-installed-stripped.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "$1" && pwd)
@@ -31,5 +32,10 @@ for program in qor temposet animstat; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "qor, temposet and animstat are installed stripped"
+# The help's last page names this place for the manual.
+if [ ! -f "$prefix/share/doc/qor/QOR.DOC" ]; then
+  echo "QOR.DOC: not installed as share/doc/qor/QOR.DOC" >&2
+  status=1
+fi
+[ $status -eq 0 ] && echo "qor, temposet and animstat are installed stripped, and the manual in share/doc/qor"
 exit $status

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. As root it runs
-# apt-get for whatever is missing; otherwise it names the packages to install.
+# Installs the Debian packages the build, the tests and the benchmarks need.
+# As root it runs apt-get for whatever is missing; otherwise it names the
+# packages to install.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libbenchmark-dev
-  zlib1g-dev liblhasa-dev libspng-dev libjpeg62-turbo-dev
+  zlib1g-dev liblhasa-dev libspng-dev libjpeg62-turbo-dev libturbojpeg0-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   python3 python3-pil ffmpeg time imagemagick libtiff-tools arj
   clang

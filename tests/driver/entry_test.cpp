@@ -137,6 +137,8 @@ in an animation: "ANIM.FLI:first[,last]".
    /SC[#,#]       rescale pictures to screen res. or specified size
    /SCF[#,#]      fast, but dumb, rescale
 
+See "QOR.DOC" for examples.
+
 
 (More input)
   Input files can also be .PNG (any color type and depth), .JPG/.JPEG/
@@ -168,8 +170,9 @@ in an animation: "ANIM.FLI:first[,last]".
   /HQ    refine the scanned palette to fit the pictures' colors closely
          and map every pixel to its nearest color: slower, truer colors
 
-See "QOR.DOC" for examples; "make install" puts it in
-/usr/local/share/doc/qor/QOR.DOC (or under the PREFIX it was given).
+(The manual)
+  "make install" installs QOR.DOC as /usr/local/share/doc/qor/QOR.DOC
+  (as PREFIX/share/doc/qor/QOR.DOC when given another PREFIX).
 )HELP";
 
 TEST(QorEntryTest, NoArgumentsShowsBannerAndTheNineHelpPages) {

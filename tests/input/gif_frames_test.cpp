@@ -291,4 +291,28 @@ TEST_F(GifOtherProgramsTest, FfmpegTestPattern) {
   ExpectFramesMatchPillow(dir_ / "ffmpeg.gif", 10);
 }
 
+// Frames with a bar that moves, stands still for a frame and goes back;
+// colours enough that each frame needs a palette of its own.
+constexpr const char* kPillowFrames = R"(
+from PIL import Image
+for k in range(5):
+    shown = [0, 1, 1, 3, 2][k]
+    im = Image.new('RGB', (40, 30))
+    im.putdata([((x * 6 + y * 3) % 256, (y * 8) % 256,
+                 40 if abs(x - 8 - 6 * shown) < 4 else (x * y) % 256) for y in range(30) for x in range(40)])
+    im.save('F%d.PNG' % k)
+)";
+
+// qor's own animated GIF (changed rectangles only, with one palette or a
+// local table per frame) read back as Pillow reads it.
+TEST_F(GifOtherProgramsTest, QorAnimatedGif) {
+  Make({PYTHON_BINARY, "-c", kPillowFrames}, dir_.Path());
+  for (const char* palette : {"/PO", "/DF"}) {
+    SCOPED_TRACE(palette);
+    const std::string name = palette[1] == 'P' ? "ONE" : "OWN";
+    Make({QOR_BINARY, "F*.PNG", "/FA", palette, "/S50", "/Q", "/O" + name}, dir_.Path());
+    ExpectFramesMatchPillow(dir_ / (name + ".GIF"), 5);
+  }
+}
+
 }  // namespace

@@ -260,6 +260,18 @@ TEST(GifProgramTest, SpeedFromTheGifOnlyWithoutS) {
   const ProgramResult stills = RunProgram(QOR_BINARY, {"ANIM.GIF", "/FT"}, directory.Path());
   ASSERT_EQ(stills.ExitCode, 0) << stills.Err;
   EXPECT_EQ(stills.Out.find("Speed taken"), std::string::npos);
+
+  // An animated GIF made from it shows every frame for that time, as Pillow
+  // reads the delays.
+  const ProgramResult again = RunProgram(QOR_BINARY, {"ANIM.GIF", "/FA", "/OAGAIN"}, directory.Path());
+  ASSERT_EQ(again.ExitCode, 0) << again.Err;
+  EXPECT_NE(again.Out.find("\nSpeed taken from ANIM.GIF: 40 ms per frame.\n"), std::string::npos) << again.Out;
+  const ProgramResult durations = RunProgram(
+      PYTHON_BINARY, {"-c", "import sys\nfrom PIL import Image, ImageSequence\n"
+                            "print(*[f.info['duration'] for f in ImageSequence.Iterator(Image.open(sys.argv[1]))])",
+                      (directory / "AGAIN.GIF").string()});
+  ASSERT_EQ(durations.ExitCode, 0) << durations.Err;
+  EXPECT_EQ(durations.Out, "40 40 40 40\n");
 }
 
 }  // namespace

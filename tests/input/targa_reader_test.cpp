@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/input_buffer.h"
@@ -536,6 +537,24 @@ TEST(TargaTruncatedRunTest, EndsTheRunAndKeepsTheEarlierOutput) {
     for (const auto& entry : fs::directory_iterator(directory.Path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"ANIM.FLC", "a1.tga", "a2.tga"})) << "no temporary file is left";
+  }
+}
+
+// The smallest Targa files in use: ImageMagick's 1 x 1 pictures, 21 bytes
+// raw and 22 bytes run-length coded, are whole pictures and load.
+TEST(TargaProgramTest, OnePixelFilesOfImageMagickAreRead) {
+  const std::pair<const char*, uintmax_t> files[] = {{"None", 21}, {"RLE", 22}};
+  for (const auto& [compression, bytes] : files) {
+    SCOPED_TRACE(compression);
+    TempDir directory;
+    const ProgramResult made = RunProgram("/usr/bin/convert", {"-size", "1x1", "xc:#204080", "-compress", compression,
+                                                               "X.TGA"},
+                                          directory.Path());
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    ASSERT_EQ(fs::file_size(directory / "X.TGA"), bytes);
+    const ProgramResult run = RunProgram(QOR_BINARY, {"X.TGA", "/FN", "/B32", "/Q"}, directory.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadRgbaWithPillow(directory / "X.PNG").Rgba, std::string("\x20\x40\x80\xFF"));
   }
 }
 

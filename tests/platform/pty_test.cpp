@@ -178,7 +178,7 @@ TEST(PseudoTerminalTest, HelpScreenWaitsForAKeyAfterEachPage) {
   }
   EXPECT_EQ(qor.Finish(), 0);
   EXPECT_EQ(Count(qor.Output(), kPrompt), 8u);
-  EXPECT_NE(qor.Output().find("See \"QOR.DOC\" for examples;"), std::string::npos);
+  EXPECT_NE(qor.Output().find("/usr/local/share/doc/qor/QOR.DOC"), std::string::npos);  // the last page
 }
 
 // The banner clears the screen and the run scrolls in a region under it; at

@@ -94,4 +94,18 @@ TEST_F(GeometryProgramTest, RescalesGiveTheValuesOfTheFormulas) {
   EXPECT_EQ(Reds("OUT00000.TGA"), (std::vector<int>{0, 0, 16, 16, 32, 48, 64, 64, 80, 80, 96, 112}));
 }
 
+// A ramp across, red 16x on 16 x 4: smooth halving gives the mean of each
+// pair of columns, from the first to the last, in both rows.
+TEST_F(GeometryProgramTest, SmoothHalvingOfARampKeepsItsEnds) {
+  TestPicture picture{16, 4, {}, {}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 16; ++x) picture.Pixels.push_back(Rgba{static_cast<uint8_t>(16 * x), 0, 0, 255});
+  WriteFileBytes(directory_ / "RAMP.TGA", Targa32File(picture));
+  Run({"RAMP.TGA", "/SC8,2", "/FT", "/B32", "/Q"});
+  const std::vector<int> row{8, 40, 72, 104, 136, 168, 200, 232};
+  std::vector<int> both = row;
+  both.insert(both.end(), row.begin(), row.end());
+  EXPECT_EQ(Reds("OUT00000.TGA"), both);
+}
+
 }  // namespace
