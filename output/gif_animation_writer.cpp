@@ -70,8 +70,8 @@ void WriteFrameRectangle(const PictureBuffer& frame, const DrawnRectangle& box, 
   WriteGifPictureData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), layout.Interlaced);
 }
 
-// A frame's rectangle coded twice, as it is and with its unchanged runs
-// transparent (when it has any): the shorter code stream is written.
+// A frame's rectangle coded as it is or with its unchanged runs transparent,
+// or both ways to write the shorter (see kSurelyShorterShare).
 struct RectangleCoding {
   std::vector<uint8_t> Pixels;  // the rectangle as ClearUnchangedRuns leaves it
   std::vector<const uint8_t*> Rows;
@@ -90,16 +90,22 @@ void WriteChangedRectangle(const PictureBuffer& previous, const GifColours& prev
                            RectangleCoding& coding) {
   const auto width = static_cast<uint32_t>(box.Right - box.Left + 1);
   const int32_t transparent = FreeIndexInBox(current, box);
-  coding.Rows.clear();
-  for (int32_t y = box.Top; y <= box.Bottom; ++y) coding.Rows.push_back(current.Rows[y] + box.Left);
-  CodeRows(coding.Rows, width, layout.Interlaced, coding.Opaque);
+  const size_t cleared = transparent < 0 ? 0
+                                         : ClearUnchangedRuns(previous, previousColours, current, Palette, box,
+                                                              static_cast<uint8_t>(transparent), coding.Pixels);
+  const double share = cleared == 0 ? 0.0 : static_cast<double>(cleared) / static_cast<double>(coding.Pixels.size());
   layout.Transparent = -1;
-  if (transparent >= 0 && ClearUnchangedRuns(previous, previousColours, current, Palette, box,
-                                             static_cast<uint8_t>(transparent), coding.Pixels)) {
+  if (cleared > 0 && share >= kSurelyLongerShare) {
     coding.Rows.clear();
     for (size_t at = 0; at < coding.Pixels.size(); at += width) coding.Rows.push_back(coding.Pixels.data() + at);
     CodeRows(coding.Rows, width, layout.Interlaced, coding.Transparent);
-    if (coding.Transparent.size() < coding.Opaque.size()) layout.Transparent = transparent;
+    layout.Transparent = transparent;
+  }
+  if (layout.Transparent < 0 || share < kSurelyShorterShare) {
+    coding.Rows.clear();
+    for (int32_t y = box.Top; y <= box.Bottom; ++y) coding.Rows.push_back(current.Rows[y] + box.Left);
+    CodeRows(coding.Rows, width, layout.Interlaced, coding.Opaque);
+    if (layout.Transparent >= 0 && coding.Opaque.size() <= coding.Transparent.size()) layout.Transparent = -1;
   }
   WriteFrameHeader(box, layout);
   const std::vector<uint8_t>& data = layout.Transparent >= 0 ? coding.Transparent : coding.Opaque;

@@ -24,7 +24,7 @@ int32_t FreeIndexInBox(const PictureBuffer& frame, const DrawnRectangle& box) {
   return -1;
 }
 
-bool ClearUnchangedRuns(const PictureBuffer& previous, const GifColours& previousColours,
+size_t ClearUnchangedRuns(const PictureBuffer& previous, const GifColours& previousColours,
                         const PictureBuffer& current, const GifColours& colours, const DrawnRectangle& box,
                         uint8_t transparent, std::vector<uint8_t>& pixels) {
   const std::array<uint32_t, 256> before = ColourWords(previousColours);
@@ -32,7 +32,7 @@ bool ClearUnchangedRuns(const PictureBuffer& previous, const GifColours& previou
   const auto width = static_cast<uint32_t>(box.Right - box.Left + 1);
   pixels.resize(size_t{width} * static_cast<uint32_t>(box.Bottom - box.Top + 1));
   uint8_t* out = pixels.data();
-  bool cleared = false;
+  size_t cleared = 0;
   for (int32_t y = box.Top; y <= box.Bottom; ++y, out += width) {
     const uint8_t* was = previous.Rows[y] + box.Left;
     const uint8_t* now = current.Rows[y] + box.Left;
@@ -50,7 +50,7 @@ bool ClearUnchangedRuns(const PictureBuffer& previous, const GifColours& previou
       const uint32_t length = x - start;
       if (length >= kShortestTransparentRun || (length >= kShortestBusyRun && steps >= kBusySteps)) {
         std::memset(out + start, transparent, length);
-        cleared = true;
+        cleared += length;
       }
     }
   }

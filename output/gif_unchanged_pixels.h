@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +18,16 @@ using GifColours = std::array<std::array<uint8_t, 3>, 256>;
 // kShortestTransparentRun pixels, and shorter runs of at least
 // kShortestBusyRun pixels whose own indices change at least kBusySteps
 // times. A lone pixel, or a short run of one index, cuts into the strings
-// of the changed pixels around it and costs more than it saves; the writer
-// also keeps a frame opaque where that codes shorter.
+// of the changed pixels around it and costs more than it saves.
+//
+// Whether a frame is written with its transparent runs: when they hold at
+// least kSurelyShorterShare of its rectangle's pixels, yes; when fewer than
+// kSurelyLongerShare, no; between the two the frame is coded both ways and
+// the shorter code stream is written. (Measured on camera pans and on
+// sprites over a still background: the shorter stream changes sides between
+// 2 and 90 percent.)
+inline constexpr double kSurelyShorterShare = 0.30;
+inline constexpr double kSurelyLongerShare = 0.05;
 inline constexpr uint32_t kShortestTransparentRun = 12;
 inline constexpr uint32_t kShortestBusyRun = 2;
 inline constexpr uint32_t kBusySteps = 2;
@@ -30,7 +39,7 @@ int32_t FreeIndexInBox(const PictureBuffer& frame, const DrawnRectangle& box);
 // The pixels of `box` of `current`, row after row, into `pixels`; every run
 // of at least kShortestTransparentRun pixels in a row whose colour (through
 // `colours`) equals that of `previous` (through `previousColours`) becomes
-// `transparent`; gives whether any did.
-bool ClearUnchangedRuns(const PictureBuffer& previous, const GifColours& previousColours,
+// `transparent`; gives how many pixels did.
+size_t ClearUnchangedRuns(const PictureBuffer& previous, const GifColours& previousColours,
                         const PictureBuffer& current, const GifColours& colours, const DrawnRectangle& box,
                         uint8_t transparent, std::vector<uint8_t>& pixels);

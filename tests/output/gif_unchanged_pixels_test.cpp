@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,11 @@ TEST(ClearUnchangedRunsTest, LongRunsAndBusyShortRunsBecomeTransparent) {
     }
     std::vector<uint8_t> pixels;
     const DrawnRectangle box{0, 0, static_cast<int32_t>(width) - 1, 0};
-    const bool cleared = ClearUnchangedRuns(before, colours, after, colours, box, 200, pixels);
+    const size_t cleared = ClearUnchangedRuns(before, colours, after, colours, box, 200, pixels);
     std::string got;
     for (uint8_t p : pixels) got += p == 200 ? '*' : static_cast<char>('a' + p);
     EXPECT_EQ(got, c.Want);
-    EXPECT_EQ(cleared, got.find('*') != std::string::npos);
+    EXPECT_EQ(cleared, static_cast<size_t>(std::count(got.begin(), got.end(), '*')));
     FreePicture(before);
     FreePicture(after);
   }
@@ -67,7 +68,7 @@ TEST(ClearUnchangedRunsTest, ShownColoursCountNotIndices) {
   before.Rows[0][13] = 2;
   after.Rows[0][13] = 3;
   std::vector<uint8_t> pixels;
-  ASSERT_TRUE(ClearUnchangedRuns(before, old, after, moved, {0, 0, 13, 0}, 255, pixels));
+  ASSERT_EQ(ClearUnchangedRuns(before, old, after, moved, {0, 0, 13, 0}, 255, pixels), 13u);
   EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 13), std::vector<uint8_t>(13, 255));
   EXPECT_EQ(pixels[13], 3);
   FreePicture(before);
