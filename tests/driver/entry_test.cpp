@@ -164,7 +164,10 @@ See "QOR.DOC" for examples.
          /B: 8 (palette) 16 *24* (RGB) 32 (RGB + alpha)
   /FA    save the run as one looping animated GIF, ANIM.GIF or /O name;
          each frame shown for the /S delay, to 1/100 sec; 8-bit only;
-         a palette per frame (local color tables) unless /PO
+         a palette per frame (local color tables) unless /PO; what a
+         frame leaves as it was is transparent and keeps still (/ST)
+  /ST    flics keep still where the pictures do, too: unchanged pixels
+         keep their colors whatever the dither, so deltas stay small
 
 (Palette quality)
   /HQ    refine the scanned palette to fit the pictures' colors closely
