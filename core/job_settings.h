@@ -62,6 +62,7 @@ struct JobSettingsRecord {
   uint32_t ColourTolerance = 0;        // "/TO": the square of the number
   int32_t FullFrameInterval = 0;       // "/TX"
   bool InterlaceGif = false;           // "/IG"
+  uint16_t LossyLevel = 0;             // "/LY": lossy LZW in GIF output, 0 to 200; 0 exact
   bool CompressTga = true;             // "/NC" clears it
   bool BottomUpTga = false;            // "/BU"
   std::array<uint8_t, 4> BackgroundColour{0, 0, 0, 0};  // "/BC": blue, green, red, alpha

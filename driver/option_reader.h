@@ -54,6 +54,7 @@ void ApplyBackgroundColour(const Argument&);
 void ApplyScanStep(const Argument&);
 void ApplyFrameStep(const Argument&);
 void ApplyInterlaceGif(const Argument&);
+void ApplyLossyGif(const Argument&);
 void ApplyPictureLimit(const Argument&);
 void ApplyResolution(const Argument&);
 void ApplySharedPalette(const Argument&);

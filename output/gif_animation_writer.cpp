@@ -62,7 +62,8 @@ void WriteFrameRectangle(const PictureBuffer& frame, const DrawnRectangle& box, 
   WriteFrameHeader(box, layout);
   rows.clear();
   for (int32_t y = box.Top; y <= box.Bottom; ++y) rows.push_back(frame.Rows[y] + box.Left);
-  WriteGifPictureData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), layout.Interlaced);
+  // Palette is the frame's table, local or global, when the frame is written.
+  WriteGifPictureData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), layout.Interlaced, RunLossyCoding());
 }
 
 // First and last differing element of two rows already known to differ.
