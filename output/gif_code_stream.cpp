@@ -258,9 +258,10 @@ void PrepareLossyTables(const GifLossyCoding& lossy, uint32_t width, bool interl
 }  // namespace
 
 uint32_t GifLossyLimit(uint16_t level) {
+  // Level 80 allows a distance of 17.9: the strongest that keeps dithered
+  // pictures within about 2 dB after a slight blur.
   const uint32_t capped = std::min(level, kGifLargestLossyLevel);
-  // (level x 0.35)^2, in whole units
-  return capped * capped * 49 / 400;
+  return capped * capped / 20;
 }
 
 void WriteGifImageData(std::span<const uint8_t* const> rows, uint32_t width, bool interlace,

@@ -40,7 +40,8 @@ struct GifLossyCoding {
   int16_t ExactIndex = -1;                  // -1: none
 };
 
-// The squared RGB distance a replacement may be from the colour meant.
+// The squared RGB distance a replacement may be from the colour meant:
+// level^2 / 20.
 uint32_t GifLossyLimit(uint16_t level);
 
 // Writes one picture's image data: the minimum code size 8, the LZW codes
