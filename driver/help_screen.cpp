@@ -165,6 +165,10 @@ constexpr std::string_view kHelpPage9[] = {
     "  /HQ    refine the scanned palette to fit the pictures' colors closely",
     "         and map every pixel to its nearest color: slower, truer colors",
     "",
+    "(Smaller GIFs)",
+    "  /LY[#] lossy GIF coding (/FA, /FG): a pixel may take a near color that",
+    "         codes shorter, # 0-200 (*0*: exact; /LY alone 80); others ignore it",
+    "",
     "See \"QOR.DOC\" for examples; \"make install\" puts it in",
     "/usr/local/share/doc/qor/QOR.DOC (or under the PREFIX it was given).",
 };
