@@ -29,7 +29,7 @@ struct LossyTables {
   std::array<uint16_t, kLargestCode + 1> FirstChild{};
   std::array<uint16_t, kLargestCode + 1> NextSibling{};
   std::array<uint8_t, kLargestCode + 1> Suffix{};
-  std::array<std::array<int32_t, 3>, 256> Colours{};  // in 1/16 units
+  std::array<ColourError, 256> Colours{};  // in 1/16 units
   int32_t Limit = 0;
   int32_t ExactIndex = -1;
   // The errors the row being coded receives from the one above and those it
@@ -129,16 +129,15 @@ void AddString(GifCoder& coder, uint32_t slot, bool slotFree, uint32_t key) {
   }
 }
 
-// Looks up the string (prefix, pixel). The probes visit h, h + 1, h + 4,
+// Looks up the string (Prefix, pixel). The probes visit h, h + 1, h + 4,
 // h + 9, ... modulo the table size. A prime size lets them reach half the
 // slots; should all of those be taken the string is coded without being
 // stored, which costs only compression. `slot` ends at the string's slot or
 // at the slot where it would go.
-inline bool FindSlot(const GifCoder& coder, uint32_t prefix, uint32_t pixel, uint32_t& slot) {
+inline bool FindString(const GifCoder& coder, uint32_t pixel, uint32_t key, uint32_t& slot) {
   const uint32_t* keys = coder.Keys.data();
   const uint16_t* codes = coder.Codes.data();
-  const uint32_t key = (prefix << 8) | pixel;
-  slot = ((pixel << 5) ^ prefix) % kGifCodeTableSlots;
+  slot = ((pixel << 5) ^ coder.Prefix) % kGifCodeTableSlots;
   uint32_t step = 1;
   uint32_t probes = 0;
   while (codes[slot] != 0 && probes < kGifCodeTableSlots) {
@@ -152,17 +151,13 @@ inline bool FindSlot(const GifCoder& coder, uint32_t prefix, uint32_t pixel, uin
   return false;
 }
 
-inline bool FindString(const GifCoder& coder, uint32_t pixel, uint32_t& slot) {
-  return FindSlot(coder, coder.Prefix, pixel, slot);
-}
-
 // Feeds the pixels of one row.
 void FeedRow(GifCoder& coder, const uint8_t* row, uint32_t from, uint32_t width) {
   for (uint32_t x = from; x < width; ++x) {
     const uint32_t pixel = row[x];
     const uint32_t key = (uint32_t{coder.Prefix} << 8) | pixel;
     uint32_t slot = 0;
-    if (FindString(coder, pixel, slot)) {
+    if (FindString(coder, pixel, key, slot)) {
       coder.Prefix = coder.Codes[slot];
       continue;
     }
@@ -215,14 +210,14 @@ void FeedRowLossy(GifCoder& coder, const uint8_t* row, uint32_t from, uint32_t w
   for (uint32_t x = from; x < width; ++x) {
     const uint32_t pixel = row[x];
     const bool exactOnly = static_cast<int32_t>(pixel) == tables.ExactIndex;
-    const std::array<int32_t, 3>& exact = tables.Colours[pixel];
+    const ColourError& exact = tables.Colours[pixel];
     ColourError meant = exact;
     if (!exactOnly)
       for (size_t channel = 0; channel < 3; ++channel) meant[channel] += (right[channel] + incoming[x + 1][channel]) / 16;
     uint32_t shown = pixel;
     const uint32_t key = (uint32_t{coder.Prefix} << 8) | pixel;
     uint32_t slot = 0;
-    if (FindString(coder, pixel, slot)) {
+    if (FindString(coder, pixel, key, slot)) {
       coder.Prefix = coder.Codes[slot];
     } else {
       const uint16_t best = exactOnly ? 0 : NearestChild(tables, coder.Prefix, meant, limit);
@@ -234,7 +229,7 @@ void FeedRowLossy(GifCoder& coder, const uint8_t* row, uint32_t from, uint32_t w
         coder.Prefix = static_cast<uint16_t>(pixel);
       }
     }
-    const std::array<int32_t, 3>& colour = tables.Colours[shown];
+    const ColourError& colour = tables.Colours[shown];
     for (size_t channel = 0; channel < 3; ++channel) {
       const int32_t error = meant[channel] - colour[channel];
       right[channel] = rightShare * error;
