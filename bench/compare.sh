@@ -157,6 +157,7 @@ job_command() {  # job, sequence dir
     qor-fg) command=("$qor" "${frames[@]}" /FG /DF /OOUT) ;;
     qor-fa) command=("$qor" "${frames[@]}" /FA /DF /OOUT) ;;
     qor-fa-po) command=("$qor" "${frames[@]}" /FA /PO /DF /OOUT) ;;
+    qor-fa-ly80) command=("$qor" "${frames[@]}" /FA /DF /LY80 /OOUT) ;;
     qor-hq) command=("$qor" "${frames[@]}" /HQ /OOUT) ;;
     qor-hq-df) command=("$qor" "${frames[@]}" /HQ /DF /OOUT) ;;
     qor-gif) command=("$qor" "$in-gif/ANIM.GIF" /DF /OOUT) ;;
@@ -190,6 +191,7 @@ job_label() {
     qor-fg) echo "qor /FG /DF" ;;
     qor-fa) echo "qor /FA /DF" ;;
     qor-fa-po) echo "qor /FA /PO /DF" ;;
+    qor-fa-ly80) echo "qor /FA /DF /LY80" ;;
     qor-hq) echo "qor /HQ" ;;
     qor-hq-df) echo "qor /HQ /DF" ;;
     qor-gif) echo "qor ANIM.GIF /DF" ;;
@@ -211,22 +213,22 @@ peer_of() {
   case $1 in
     qor-df) echo ffmpeg-fs ;; qor) echo ffmpeg-none ;; qor-b24) echo ffmpeg-qtrle24 ;;
     qor-b16) echo ffmpeg-qtrle15 ;; qor-fg) echo ffmpeg-gifs ;;
-    qor-fa | qor-fa-po | qor-hq-df) echo ffmpeg-fs ;; qor-hq) echo ffmpeg-none ;;
+    qor-fa | qor-fa-po | qor-fa-ly80 | qor-hq-df) echo ffmpeg-fs ;; qor-hq) echo ffmpeg-none ;;
     qor-gif) echo ffmpeg-gif ;;
   esac
 }
 floor_of() {
-  case $1 in qor-df | qor-fg | qor-fa | qor-fa-po | qor-hq-df) echo floor-fs ;; qor | qor-b24 | qor-b16 | qor-hq) echo floor ;; esac
+  case $1 in qor-df | qor-fg | qor-fa | qor-fa-po | qor-fa-ly80 | qor-hq-df) echo floor-fs ;; qor | qor-b24 | qor-b16 | qor-hq) echo floor ;; esac
 }
-# The refined palette against the same run without it.
+# The refined palette and lossy coding against the same run without them.
 base_of() {
-  case $1 in qor-hq) echo qor ;; qor-hq-df) echo qor-df ;; esac
+  case $1 in qor-hq) echo qor ;; qor-hq-df) echo qor-df ;; qor-fa-ly80) echo qor-fa ;; esac
 }
 # Peers with no qor job of their own are compared with qor /DF.
 second_peers=(magick-fs gifski)
 
 jobs=(qor-df ffmpeg-fs qor ffmpeg-none qor-b24 ffmpeg-qtrle24 qor-b16 ffmpeg-qtrle15 qor-fg ffmpeg-gifs
-  qor-fa qor-fa-po qor-hq qor-hq-df qor-gif ffmpeg-gif magick-fs gifski floor floor-fs)
+  qor-fa qor-fa-ly80 qor-fa-po qor-hq qor-hq-df qor-gif ffmpeg-gif magick-fs gifski floor floor-fs)
 gif_jobs=0
 for job in "${jobs[@]}"; do case $job in qor-gif | ffmpeg-gif) gif_jobs=1 ;; esac; done
 if [ -n "$job_list" ]; then IFS=, read -r -a jobs <<<"$job_list"; fi

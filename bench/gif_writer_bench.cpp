@@ -1,6 +1,7 @@
 // Coding a 640 x 480 picture of palette indices into GIF image data: a
 // photo-like picture (crossing gradients, a soft wave and a little noise)
-// and pure noise, which fills the code table every few rows.
+// and pure noise, which fills the code table every few rows; the photo-like
+// picture also lossily, at level 80 over a grey ramp.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,14 +37,14 @@ std::vector<uint8_t> NoiseIndices() {
   return indices;
 }
 
-void CodePicture(benchmark::State& state, const std::vector<uint8_t>& indices) {
+void CodePicture(benchmark::State& state, const std::vector<uint8_t>& indices, const GifLossyCoding& lossy = {}) {
   std::vector<const uint8_t*> rows;
   for (uint32_t y = 0; y < kHeight; ++y) rows.push_back(indices.data() + size_t{y} * kWidth);
   size_t bytes = 0;
   const GifDataSink sink = [&bytes](const uint8_t*, size_t count) { bytes += count; };
   for (auto _ : state) {
     bytes = 0;
-    WriteGifImageData(rows, kWidth, false, sink);
+    WriteGifImageData(rows, kWidth, false, sink, lossy);
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["data_bytes"] = static_cast<double>(bytes);
@@ -62,5 +63,13 @@ void BM_GifWrite640x480Noise(benchmark::State& state) {
   CodePicture(state, indices);
 }
 BENCHMARK(BM_GifWrite640x480Noise)->Unit(benchmark::kMicrosecond);
+
+void BM_GifWrite640x480PhotoLossy80(benchmark::State& state) {
+  static const std::vector<uint8_t> indices = PhotoLikeIndices();
+  GifColourTable grey{};
+  for (size_t i = 0; i < grey.size(); ++i) grey[i].fill(static_cast<uint8_t>(i));
+  CodePicture(state, indices, {80, &grey, -1});
+}
+BENCHMARK(BM_GifWrite640x480PhotoLossy80)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

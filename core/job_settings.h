@@ -63,6 +63,7 @@ struct JobSettingsRecord {
   int32_t FullFrameInterval = 0;       // "/TX"
   bool InterlaceGif = false;           // "/IG"
   bool StableFrames = false;           // "/ST"; settled on for an animated GIF
+  uint16_t LossyLevel = 0;             // "/LY": lossy LZW in GIF output, 0 to 200; 0 exact
   bool CompressTga = true;             // "/NC" clears it
   bool BottomUpTga = false;            // "/BU"
   std::array<uint8_t, 4> BackgroundColour{0, 0, 0, 0};  // "/BC": blue, green, red, alpha

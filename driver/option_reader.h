@@ -55,6 +55,7 @@ void ApplyScanStep(const Argument&);
 void ApplyFrameStep(const Argument&);
 void ApplyInterlaceGif(const Argument&);
 void ApplyStableFrames(const Argument&);
+void ApplyLossyGif(const Argument&);
 void ApplyPictureLimit(const Argument&);
 void ApplyResolution(const Argument&);
 void ApplySharedPalette(const Argument&);

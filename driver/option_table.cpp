@@ -26,6 +26,7 @@ constexpr OptionRow kOptionTable[] = {
     {"/BU", Match::Prefix, ApplyBottomUp},
     {"/TX", Match::Prefix, ApplyFullFrameInterval},
     {"/TO", Match::Prefix, ApplyColourTolerance},
+    {"/LY", Match::Prefix, ApplyLossyGif},
     {"/LT", Match::Prefix, ApplyPlacementBase},
     {"/LB", Match::Prefix, ApplyPlacementBase},
     {"/LL", Match::Prefix, ApplyPlacementBase},

@@ -8,14 +8,16 @@
 #include "core/job_settings.h"
 #include "driver/option_numbers.h"
 #include "driver/option_reader.h"
+#include "output/gif_code_stream.h"
 
 namespace {
 
 constexpr size_t kShortSwitch = 2;   // "/C", "/K", "/I", "/R", "/O", "/S", "/B", "/U"
-constexpr size_t kMediumSwitch = 3;  // "/TX", "/TO", "/BC", "/FO", "/DR", "/DO"
+constexpr size_t kMediumSwitch = 3;  // "/TX", "/TO", "/BC", "/FO", "/DR", "/DO", "/LY"
 constexpr uint16_t kDefaultNoiseAmplitude = 8;
 constexpr float kBareFrameStep = 2.0f;
 constexpr uint16_t kBareScanStep = 2;
+constexpr uint16_t kBareLossyLevel = 80;
 
 struct FormatSwitch {
   std::string_view Switch;
@@ -106,6 +108,19 @@ void ApplyFrameStep(const Argument& argument) {
 
 void ApplyInterlaceGif(const Argument&) { JobSettings.InterlaceGif = true; }
 void ApplyStableFrames(const Argument&) { JobSettings.StableFrames = true; }
+
+// "/LY" alone is level 80; a level beyond 200 or no number is refused. Other
+// outputs than GIF ignore the level, as they do "/IG".
+void ApplyLossyGif(const Argument& argument) {
+  std::string_view value = ValueText(argument, kMediumSwitch);
+  if (value.empty()) {
+    JobSettings.LossyLevel = kBareLossyLevel;
+    return;
+  }
+  const int32_t level = StrictInteger(argument, value);
+  if (level < 0 || level > kGifLargestLossyLevel) IllegalParameter(argument);
+  JobSettings.LossyLevel = static_cast<uint16_t>(level);
+}
 
 void ApplyPictureLimit(const Argument& argument) {
   std::string_view value = ValueText(argument, kShortSwitch);

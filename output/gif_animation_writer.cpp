@@ -67,7 +67,8 @@ void WriteFrameRectangle(const PictureBuffer& frame, const DrawnRectangle& box, 
   WriteFrameHeader(box, layout);
   rows.clear();
   for (int32_t y = box.Top; y <= box.Bottom; ++y) rows.push_back(frame.Rows[y] + box.Left);
-  WriteGifPictureData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), layout.Interlaced);
+  // Palette is the frame's table, local or global, when the frame is written.
+  WriteGifPictureData(rows, static_cast<uint32_t>(box.Right - box.Left + 1), layout.Interlaced, RunLossyCoding());
 }
 
 // A frame's rectangle coded as it is or with its unchanged runs transparent,
@@ -79,10 +80,15 @@ struct RectangleCoding {
   std::vector<uint8_t> Transparent;
 };
 
-void CodeRows(const std::vector<const uint8_t*>& rows, uint32_t width, bool interlace, std::vector<uint8_t>& data) {
+// With `transparent` (or -1) as the index the lossy coding keeps exact.
+void CodeRows(const std::vector<const uint8_t*>& rows, uint32_t width, bool interlace, int32_t transparent,
+              std::vector<uint8_t>& data) {
   data.clear();
-  WriteGifImageData(rows, width, interlace,
-                    [&data](const uint8_t* bytes, size_t count) { data.insert(data.end(), bytes, bytes + count); });
+  GifLossyCoding lossy = RunLossyCoding();
+  lossy.ExactIndex = static_cast<int16_t>(transparent);
+  WriteGifImageData(
+      rows, width, interlace,
+      [&data](const uint8_t* bytes, size_t count) { data.insert(data.end(), bytes, bytes + count); }, lossy);
 }
 
 void WriteChangedRectangle(const PictureBuffer& previous, const GifColours& previousColours,
@@ -98,13 +104,13 @@ void WriteChangedRectangle(const PictureBuffer& previous, const GifColours& prev
   if (cleared > 0 && share >= kSurelyLongerShare) {
     coding.Rows.clear();
     for (size_t at = 0; at < coding.Pixels.size(); at += width) coding.Rows.push_back(coding.Pixels.data() + at);
-    CodeRows(coding.Rows, width, layout.Interlaced, coding.Transparent);
+    CodeRows(coding.Rows, width, layout.Interlaced, transparent, coding.Transparent);
     layout.Transparent = transparent;
   }
   if (layout.Transparent < 0 || share < kSurelyShorterShare) {
     coding.Rows.clear();
     for (int32_t y = box.Top; y <= box.Bottom; ++y) coding.Rows.push_back(current.Rows[y] + box.Left);
-    CodeRows(coding.Rows, width, layout.Interlaced, coding.Opaque);
+    CodeRows(coding.Rows, width, layout.Interlaced, -1, coding.Opaque);
     if (layout.Transparent >= 0 && coding.Opaque.size() <= coding.Transparent.size()) layout.Transparent = -1;
   }
   WriteFrameHeader(box, layout);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "colour/palette.h"
+#include "core/job_settings.h"
 #include "core/output_buffer.h"
 #include "output/gif_code_stream.h"
 #include "output/little_endian.h"
@@ -34,6 +35,10 @@ void WriteGifImageDescriptor(const DrawnRectangle& box, uint8_t imageFlags) {
   OutputBlock(descriptor.data(), descriptor.size());
 }
 
-void WriteGifPictureData(std::span<const uint8_t* const> rows, uint32_t width, bool interlace) {
-  WriteGifImageData(rows, width, interlace, [](const uint8_t* bytes, size_t count) { OutputBlock(bytes, count); });
+void WriteGifPictureData(std::span<const uint8_t* const> rows, uint32_t width, bool interlace,
+                         const GifLossyCoding& lossy) {
+  WriteGifImageData(
+      rows, width, interlace, [](const uint8_t* bytes, size_t count) { OutputBlock(bytes, count); }, lossy);
 }
+
+GifLossyCoding RunLossyCoding() { return {JobSettings.LossyLevel, &Palette, -1}; }

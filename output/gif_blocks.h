@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/frame_source.h"
+#include "output/gif_code_stream.h"
 
 inline constexpr uint8_t kGifTrailer = 0x3B;
 
@@ -19,4 +20,9 @@ void WriteGifScreen(std::string_view signature, uint8_t screenFlags, uint16_t wi
 void WriteGifImageDescriptor(const DrawnRectangle& box, uint8_t imageFlags);
 
 // The picture's image data (see WriteGifImageData) into the output buffer.
-void WriteGifPictureData(std::span<const uint8_t* const> rows, uint32_t width, bool interlace);
+void WriteGifPictureData(std::span<const uint8_t* const> rows, uint32_t width, bool interlace,
+                         const GifLossyCoding& lossy);
+
+// The lossy coding of the run ("/LY") with Palette as the picture's colours
+// and no exact-only index.
+GifLossyCoding RunLossyCoding();

@@ -34,7 +34,7 @@ void WriteGif(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t 
   if (AvailableMemory() < kGifCodeTableBytes) FatalError("Not enough memory for codetable.");
   DrawnRows rows;
   MakeDrawnRows(frame, drawn, width, height, 1, rows);
-  WriteGifPictureData(rows.Rows, width, interlace);
+  WriteGifPictureData(rows.Rows, width, interlace, RunLossyCoding());
   OutputByte(kGifTrailer);
   CloseOutputFile();
   EndSavingLine();

@@ -173,6 +173,10 @@ See "QOR.DOC" for examples.
   /HQ    refine the scanned palette to fit the pictures' colors closely
          and map every pixel to its nearest color: slower, truer colors
 
+(Smaller GIFs)
+  /LY[#] lossy GIF coding (/FA, /FG): a pixel may take a near color that
+         codes shorter, # 0-200 (*0*: exact; /LY alone 80); others ignore it
+
 (The manual)
   "make install" installs QOR.DOC as /usr/local/share/doc/qor/QOR.DOC
   (as PREFIX/share/doc/qor/QOR.DOC when given another PREFIX).

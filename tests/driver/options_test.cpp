@@ -73,6 +73,10 @@ TEST_F(OptionsTest, GlobalOptionsSetTheirSettings) {
          EXPECT_TRUE(JobSettings.FlxOutput);
          EXPECT_TRUE(JobSettings.FlcOutput);
        }},
+      {{"/LY80"}, [] { EXPECT_EQ(JobSettings.LossyLevel, 80); }},
+      {{"/LY200"}, [] { EXPECT_EQ(JobSettings.LossyLevel, 200); }},
+      {{"/LY40", "/LY0"}, [] { EXPECT_EQ(JobSettings.LossyLevel, 0); }},
+      {{"/ly"}, [] { EXPECT_EQ(JobSettings.LossyLevel, 80); }},
       {{"/I10"}, [] { EXPECT_EQ(JobSettings.PictureLimit, 10); }},
       {{"/R"}, [] { EXPECT_EQ(JobSettings.ResolutionText, "1"); }},
       {{"/r640;350"}, [] { EXPECT_EQ(JobSettings.ResolutionText, "640;350"); }},

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,12 +129,14 @@ DecodedStream Decode(const Bytes& data) {
   return decoded;
 }
 
-Bytes Encode(const std::vector<Bytes>& rows, uint32_t width, bool interlace = false) {
+Bytes Encode(const std::vector<Bytes>& rows, uint32_t width, bool interlace = false,
+             const GifLossyCoding& lossy = {}) {
   std::vector<const uint8_t*> pointers;
   for (const Bytes& row : rows) pointers.push_back(row.data());
   Bytes data;
-  WriteGifImageData(pointers, width, interlace,
-                    [&data](const uint8_t* bytes, size_t count) { data.insert(data.end(), bytes, bytes + count); });
+  WriteGifImageData(
+      pointers, width, interlace,
+      [&data](const uint8_t* bytes, size_t count) { data.insert(data.end(), bytes, bytes + count); }, lossy);
   return data;
 }
 
@@ -290,6 +296,122 @@ TEST(GifCodeStreamTest, EveryLengthDecodesAndSubBlocksStayBelow256) {
     if (lengths.size() >= 2 && lengths[lengths.size() - 2] == 255 && lengths.back() == 1) ++splitEnds;
   }
   EXPECT_GT(splitEnds, 0u);
+}
+
+// Lossy coding: a grey ramp palette (index i shows grey i, so neighbouring
+// indices are near in colour) and a photo-like picture of a gradient, a
+// wave and noise of a few levels, which exact coding cannot compress well.
+GifColourTable GreyRamp() {
+  GifColourTable colours{};
+  for (size_t i = 0; i < 256; ++i) colours[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+  return colours;
+}
+
+std::vector<Bytes> PhotoLike(uint32_t width, uint32_t height, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<Bytes> rows(height, Bytes(width));
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const double wave = 30.0 * std::sin(x / 13.0) * std::cos(y / 17.0);
+      const int value = static_cast<int>(40 + (x + y) * 170.0 / (width + height) + wave) + static_cast<int>(random() % 9) - 4;
+      rows[y][x] = static_cast<uint8_t>(std::clamp(value, 0, 255));
+    }
+  }
+  return rows;
+}
+
+// The rows in the order they are coded.
+Bytes CodedOrder(const std::vector<Bytes>& rows, bool interlace) {
+  if (!interlace) return Flatten(rows);
+  Bytes pixels;
+  for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+    for (size_t y = first; y < rows.size(); y += step) pixels.insert(pixels.end(), rows[y].begin(), rows[y].end());
+  return pixels;
+}
+
+TEST(GifLossyCodingTest, LevelZeroCodesEveryPixelAsItIs) {
+  const GifColourTable colours = GreyRamp();
+  for (const bool interlace : {false, true}) {
+    for (const std::vector<Bytes>& rows : {PhotoLike(97, 61, 1), Noise(320, 200, 2), OneColour(50, 9, 4)}) {
+      const uint32_t width = static_cast<uint32_t>(rows[0].size());
+      EXPECT_EQ(Encode(rows, width, interlace, {0, &colours, 7}), Encode(rows, width, interlace));
+    }
+  }
+}
+
+// The rule's guarantees: the shown colour is at most twice the limit's
+// distance from the exact one; the error carried leaves the picture's mean
+// (sequential rows: what leaves at the edges, at most the limit's distance
+// per edge pixel) and an interlaced row's mean (one pixel's error at most)
+// nearly as they were.
+TEST(GifLossyCodingTest, ShownColoursStayNearTheExactOnesAndKeepTheMean) {
+  const GifColourTable colours = GreyRamp();
+  const uint32_t width = 160;
+  const uint32_t height = 120;
+  const std::vector<Bytes> rows = PhotoLike(width, height, 3);
+  for (const bool interlace : {false, true}) {
+    const Bytes exact = CodedOrder(rows, interlace);
+    const size_t exactSize = Encode(rows, width, interlace).size();
+    size_t previousSize = exactSize;
+    for (const uint16_t level : {10, 40, 80, 200}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << (interlace ? ", interlaced" : ""));
+      const Bytes data = Encode(rows, width, interlace, {level, &colours, -1});
+      const DecodedStream decoded = Decode(data);
+      ASSERT_EQ(decoded.Fault, "");
+      ASSERT_EQ(decoded.Pixels.size(), exact.size());
+      EXPECT_LT(data.size(), previousSize);
+      previousSize = data.size();
+
+      // Grey i against grey j: a squared distance of 3 (i - j)^2.
+      const double reach = std::sqrt(GifLossyLimit(level) / 3.0);
+      int64_t worst = 0;
+      int64_t total = 0;
+      int64_t worstRow = 0;
+      for (uint32_t y = 0; y < height; ++y) {
+        int64_t row = 0;
+        for (uint32_t x = 0; x < width; ++x) {
+          const size_t at = size_t{y} * width + x;
+          const int64_t error = int64_t{decoded.Pixels[at]} - exact[at];
+          worst = std::max(worst, std::abs(error));
+          row += error;
+        }
+        total += row;
+        worstRow = std::max(worstRow, std::abs(row));
+      }
+      EXPECT_LE(worst, 2.0 * reach);
+      EXPECT_GT(worst, 0);
+      if (interlace) {
+        EXPECT_LE(worstRow, reach);
+      } else {
+        EXPECT_LE(std::abs(total), reach * (width + height));
+      }
+    }
+    EXPECT_LT(previousSize, exactSize * 3 / 4);
+  }
+}
+
+// Index 100 shows the same grey as index 101, the likeliest replacement
+// there is; as the exact-only index it is still never replaced nor taken
+// in place of another pixel.
+TEST(GifLossyCodingTest, TheExactOnlyIndexNeverChangesNorAppears) {
+  GifColourTable colours = GreyRamp();
+  colours[100] = colours[101];
+  std::vector<Bytes> rows = PhotoLike(160, 120, 4);
+  std::mt19937 random(5);
+  for (Bytes& row : rows)
+    for (uint8_t& pixel : row)
+      if (random() % 8 == 0) pixel = 100;
+  const Bytes exact = Flatten(rows);
+  const auto changesOfIndex100 = [&](int16_t exactIndex) {
+    const DecodedStream decoded = Decode(Encode(rows, 160, false, {80, &colours, exactIndex}));
+    EXPECT_EQ(decoded.Fault, "");
+    size_t changes = 0;
+    for (size_t i = 0; i < exact.size() && i < decoded.Pixels.size(); ++i)
+      changes += (exact[i] == 100) != (decoded.Pixels[i] == 100);
+    return changes;
+  };
+  EXPECT_GT(changesOfIndex100(-1), 100u);
+  EXPECT_EQ(changesOfIndex100(100), 0u);
 }
 
 }  // namespace
