@@ -20,6 +20,13 @@ inline uint32_t HistogramBinOf(uint8_t red, uint8_t green, uint8_t blue) {
          (uint32_t{blue} >> kBinShift);
 }
 
+// The same bin from a 4-byte pixel read as a little-endian word: blue in
+// bits 0-7, green 8-15, red 16-23; the alpha byte is ignored.
+inline uint32_t HistogramBinOfPixel(uint32_t pixel) {
+  static_assert(kHistogramBits == 6, "the masks below take six bits of each component");
+  return (pixel >> 6 & 0x3F000u) | (pixel >> 4 & 0xFC0u) | (pixel >> 2 & 0x3Fu);
+}
+
 struct HistogramBin {
   uint32_t Count;
   uint32_t LowRed;  // sum over the bin's pixels of the component's low bits

@@ -137,11 +137,20 @@ std::span<const uint32_t> CellCandidates(NearestEntryTable& table, uint32_t cell
 uint32_t ListBinCandidates(NearestEntryTable& table, uint32_t bin) {
   const std::span<const uint32_t> cell = CellCandidates(table, CellOfBin(bin));
   uint32_t list;
-  if (cell.size() == 1 || table.BinPool.size() + cell.size() > kBinPoolLimit)
-    list = kListInCellPool | static_cast<uint32_t>(cell.data() - table.CellPool.data()) << 8 |
+  if (cell.size() == 1) {
+    list = CandidateIndex(cell[0]);
+  } else if (table.BinPool.size() + cell.size() > kBinPoolLimit) {
+    list = kSearchList | kListInCellPool | static_cast<uint32_t>(cell.data() - table.CellPool.data()) << 8 |
            static_cast<uint32_t>(cell.size() - 1);
-  else
+  } else {
     list = ListCandidates(table, BinBox(bin), cell, table.BinPool);
+    if ((list & 0xFF) == 0) {  // one candidate: the answer itself, and the pool gives its place back
+      list = CandidateIndex(table.BinPool.back());
+      table.BinPool.pop_back();
+    } else {
+      list |= kSearchList;
+    }
+  }
   table.BinLists[bin] = list;
   return list;
 }

@@ -22,10 +22,12 @@ struct NearestEntryTable {
   int32_t EntryCount = 0;
   // True where an earlier entry has the same colour: that one always wins.
   std::array<bool, 256> Repeated{};
-  // Per cell or bin: where its candidate list lies (kListNotMade until
-  // asked for); see PackedList.
+  // Per cell: where its candidate list lies (kListNotMade until asked for).
   std::vector<uint32_t> CellLists;
-  std::vector<uint32_t> BinLists;  // empty unless made for mapping
+  // Per bin (empty unless made for mapping), once asked for: the nearest
+  // entry itself (below 256) when one entry is nearest in all of the bin,
+  // else where its list lies with kSearchList set.
+  std::vector<uint32_t> BinLists;
   std::vector<uint32_t> CellPool;  // candidates, see Candidate
   std::vector<uint32_t> BinPool;
 };
@@ -41,9 +43,12 @@ inline int32_t CandidateGreen(uint32_t candidate) { return static_cast<int32_t>(
 inline int32_t CandidateBlue(uint32_t candidate) { return static_cast<int32_t>(candidate >> 24); }
 
 // A candidate list: bit 31 set when it lies in CellPool, else in BinPool;
-// bits 8 to 30 its offset there; bits 0 to 7 its length minus one.
+// bits 8 to 29 its offset there; bits 0 to 7 its length minus one. Bit 30
+// marks a bin's list, which is never below 256.
 inline constexpr uint32_t kListNotMade = 0xFFFFFFFF;
 inline constexpr uint32_t kListInCellPool = 0x80000000;
+inline constexpr uint32_t kSearchList = 0x40000000;
+inline constexpr uint32_t kListOffsetMask = 0x3FFFFF;  // after the shift by 8
 
 // Takes the first `count` palette entries (at least one). Bin lists are
 // made only `forMapping`, where one table serves many pixels.
@@ -59,19 +64,26 @@ inline uint32_t CellOfBin(uint32_t bin) {
 
 // The candidates of every point of a cell.
 std::span<const uint32_t> CellCandidates(NearestEntryTable& table, uint32_t cell);
-// Makes the list of a bin and gives its packed place.
+// Makes the list of a bin and gives its BinLists value.
 uint32_t ListBinCandidates(NearestEntryTable& table, uint32_t bin);
 
-// For tables started for mapping.
-inline uint8_t NearestEntry(NearestEntryTable& table, uint8_t red, uint8_t green, uint8_t blue) {
-  const uint32_t bin = HistogramBinOf(red, green, blue);
+// For tables started for mapping. A bin with one candidate costs one read;
+// the others search their few candidates in index order.
+inline uint8_t NearestEntryOfPixel(NearestEntryTable& table, uint32_t pixel) {  // see HistogramBinOfPixel
+  const uint32_t bin = HistogramBinOfPixel(pixel);
   uint32_t list = table.BinLists[bin];
-  if (list == kListNotMade) list = ListBinCandidates(table, bin);
+  if (list < 256) return static_cast<uint8_t>(list);
+  if (list == kListNotMade) {
+    list = ListBinCandidates(table, bin);
+    if (list < 256) return static_cast<uint8_t>(list);
+  }
   const uint32_t* candidate =
-      ((list & kListInCellPool) ? table.CellPool.data() : table.BinPool.data()) + ((list & ~kListInCellPool) >> 8);
+      ((list & kListInCellPool) ? table.CellPool.data() : table.BinPool.data()) + ((list >> 8) & kListOffsetMask);
   const uint32_t length = (list & 0xFF) + 1;
+  const auto red = static_cast<int32_t>(pixel >> 16 & 0xFF);
+  const auto green = static_cast<int32_t>(pixel >> 8 & 0xFF);
+  const auto blue = static_cast<int32_t>(pixel & 0xFF);
   uint32_t best = candidate[0];
-  if (length == 1) return CandidateIndex(best);
   int32_t bestDistance = 0x7FFFFFFF;
   for (uint32_t i = 0; i < length; ++i) {
     const uint32_t c = candidate[i];
@@ -85,4 +97,8 @@ inline uint8_t NearestEntry(NearestEntryTable& table, uint8_t red, uint8_t green
     }
   }
   return CandidateIndex(best);
+}
+
+inline uint8_t NearestEntry(NearestEntryTable& table, uint8_t red, uint8_t green, uint8_t blue) {
+  return NearestEntryOfPixel(table, uint32_t{blue} | uint32_t{green} << 8 | uint32_t{red} << 16);
 }
