@@ -1,7 +1,9 @@
 // The weighted histogram of a run's scanned colours that the refined palette
 // ("/HQ") is fitted to. Colours are gathered in bins of 6 bits per component;
 // each bin keeps its pixel count and the sums of the two low bits of each
-// component, so the exact mean colour of every bin is known.
+// component, so the exact mean colour of every bin is known. Beside the bins
+// the run's distinct exact colours are counted while there are few of them,
+// so a run of few colours can be given exactly its colours.
 #pragma once
 
 #include <cstdint>
@@ -44,11 +46,21 @@ struct WeightedColour {
   int64_t SumBlue;
 };
 
+// The exact colours are kept while there are at most this many; with one
+// more they are dropped for the rest of the gathering.
+inline constexpr uint32_t kExactColourLimit = 32768;
+
+// What a run gathered, each list in bin order.
+struct GatheredColours {
+  std::vector<WeightedColour> Bins;   // the non-empty bins
+  std::vector<WeightedColour> Exact;  // one per exact colour, by red, green, blue within a bin
+  bool ExactKept = false;             // false when the exact colours were dropped
+};
+
 // Adds the drawn rectangle of a composed frame: InputPalette indices when it
 // is colour-mapped, else 4-byte pixels. The histogram is made on first use.
 void AddFrameToHistogram(const ComposedFrame& frame);
 bool HistogramIsEmpty();
-// The non-empty bins in bin order; the histogram is released and starts
-// empty again.
-std::vector<WeightedColour> TakeHistogramColours();
+// The gathered colours; the histogram is released and starts empty again.
+GatheredColours TakeGatheredColours();
 void ReleaseHistogram();
