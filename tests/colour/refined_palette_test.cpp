@@ -49,11 +49,17 @@ Entries RandomEntries(uint32_t seed, size_t count, int spread) {
   return entries;
 }
 
-// Colours that test the bounds: random ones, the entries themselves, the
+// Colours that test the bounds: one in every bin (so many bins that their
+// answers cannot all be kept), random ones, the entries themselves, the
 // points halfway between entries (ties), and the corners of cells and bins.
 std::vector<Rgb> TrialColours(const Entries& entries) {
   std::mt19937 random(99);
   std::vector<Rgb> colours;
+  for (uint32_t bin = 0; bin < kHistogramBinCount; ++bin) {
+    const uint32_t low = bin * 7 % 4;
+    colours.push_back({static_cast<uint8_t>((bin >> 12) * 4 + low), static_cast<uint8_t>((bin >> 6 & 63) * 4 + (3 - low)),
+                       static_cast<uint8_t>((bin & 63) * 4 + low / 2)});
+  }
   for (int i = 0; i < 20000; ++i) colours.push_back(RandomColour(random));
   for (size_t i = 0; i < entries.size(); ++i) {
     colours.push_back(entries[i]);
@@ -82,7 +88,11 @@ TEST(NearestEntryTest, EveryColourFindsTheEntryATrialOfAllWouldFind) {
     const auto v = static_cast<uint8_t>(value);
     greys.push_back({v, v, v});
   }
+  std::mt19937 random(6);
+  Entries everywhere;
+  for (int i = 0; i < 256; ++i) everywhere.push_back(RandomColour(random));
   const Case cases[] = {
+      {"spread over the whole cube", everywhere},  // more bins of several candidates than answers are kept for
       {"spread over a wide box", spread},
       {"crowded in a small cube", RandomEntries(3, 256, 6)},
       {"each colour twice", repeated},
