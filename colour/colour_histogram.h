@@ -1,9 +1,9 @@
 // The weighted histogram of a run's scanned colours that the refined palette
 // ("/HQ") is fitted to. Colours are gathered in bins of 6 bits per component;
 // each bin keeps its pixel count and the sums of the two low bits of each
-// component, so the exact mean colour of every bin is known. Beside the bins
-// the run's distinct exact colours are counted while there are few of them,
-// so a run of few colours can be given exactly its colours.
+// component, so the exact mean colour of every bin is known. While a run has
+// few distinct colours, they are counted exactly instead (and the bins made
+// from them), so a run of few colours can be given exactly its colours.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +47,8 @@ struct WeightedColour {
 };
 
 // The exact colours are kept while there are at most this many; with one
-// more they are dropped for the rest of the gathering.
-inline constexpr uint32_t kExactColourLimit = 32768;
+// more they go into the bins and are dropped for the rest of the gathering.
+inline constexpr uint32_t kExactColourLimit = 16384;
 
 // What a run gathered, each list in bin order.
 struct GatheredColours {

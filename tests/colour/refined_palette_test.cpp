@@ -223,8 +223,8 @@ TEST_F(RefinedPaletteTest, HistogramHoldsTheDrawnPixelsOfEachFrame) {
   EXPECT_TRUE(HistogramIsEmpty());
 }
 
-// Exact colours are counted beside the bins up to kExactColourLimit distinct
-// colours (over several frames), and dropped with one more.
+// Exact colours are counted up to kExactColourLimit distinct colours (over
+// several frames), and dropped with one more.
 TEST_F(RefinedPaletteTest, ExactColoursAreCountedUntilThereAreTooMany) {
   for (const uint32_t distinct : {kExactColourLimit, kExactColourLimit + 1}) {
     SCOPED_TRACE(distinct);
@@ -240,6 +240,11 @@ TEST_F(RefinedPaletteTest, ExactColoursAreCountedUntilThereAreTooMany) {
     AddFrameToHistogram(ComposedFrame{CurrentFrame, DrawnRect, false});
     const GatheredColours gathered = TakeGatheredColours();
     ASSERT_EQ(gathered.ExactKept, distinct == kExactColourLimit);
+    // The bins hold every pixel either way: made from the exact colours, or
+    // given them when they were dropped.
+    uint64_t binned = 0;
+    for (const WeightedColour& bin : gathered.Bins) binned += bin.Count;
+    EXPECT_EQ(binned, 2u * width * height);
     if (!gathered.ExactKept) {
       EXPECT_TRUE(gathered.Exact.empty());
       continue;
