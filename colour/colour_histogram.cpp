@@ -1,5 +1,6 @@
 #include "colour/colour_histogram.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -13,11 +14,34 @@ namespace {
 // times a count (the most the low-bit sums can reach) fits as well.
 constexpr uint32_t kHeavyBinCount = 1u << 28;
 
-std::vector<HistogramBin> Histogram;  // kHistogramBinCount bins while it holds colours
+// While there are few colours only the exact colours are counted, and the
+// bins are made from them when taken; with one colour too many the exact
+// colours are poured into the bins and dropped, and the bins go on.
+std::vector<HistogramBin> Histogram;  // kHistogramBinCount bins once the exact colours are dropped
 bool HistogramHoldsColours = false;
-bool HeavyBinSeen = false;  // a bin reached kHeavyBinCount during this frame
+bool HeavyBinSeen = false;  // a bin (or the exact colours' total) reached kHeavyBinCount during this frame
 
-void AddColourToBin(uint32_t pixel, uint32_t weight) {  // blue, green, red in the low three bytes
+// The exact colours in an open hash table of twice the colours it may keep,
+// so probes stay short; linear probing. A slot's colour is its blue, green,
+// red with kSlotUsed set, or 0 while the slot is free. Their total count
+// stays below kHeavyBinCount (after each frame's halving), so every bin made
+// from them does as well.
+constexpr uint32_t kExactSlotBits = 15;
+constexpr uint32_t kExactSlotMask = (1u << kExactSlotBits) - 1;
+constexpr uint32_t kSlotUsed = 0x01000000;
+static_assert(2 * kExactColourLimit <= (1u << kExactSlotBits));
+
+struct ExactSlot {
+  uint32_t Colour;
+  uint32_t Count;
+};
+
+std::vector<ExactSlot> ExactSlots;  // made on first use; released when dropped
+uint32_t ExactCount = 0;
+uint64_t ExactTotal = 0;
+bool ExactDropped = false;
+
+void AddToBin(uint32_t pixel, uint32_t weight) {  // blue, green, red in the low three bytes
   const auto blue = static_cast<uint8_t>(pixel);
   const auto green = static_cast<uint8_t>(pixel >> 8);
   const auto red = static_cast<uint8_t>(pixel >> 16);
@@ -30,6 +54,39 @@ void AddColourToBin(uint32_t pixel, uint32_t weight) {  // blue, green, red in t
   HeavyBinSeen = HeavyBinSeen || bin.Count >= kHeavyBinCount;
 }
 
+void DropExactColours() {
+  Histogram.assign(kHistogramBinCount, HistogramBin{});
+  for (const ExactSlot& slot : ExactSlots)
+    if (slot.Colour != 0) AddToBin(slot.Colour & ~kSlotUsed, slot.Count);
+  std::vector<ExactSlot>().swap(ExactSlots);
+  ExactDropped = true;
+}
+
+void AddColour(uint32_t pixel, uint32_t weight) {  // blue, green, red in the low three bytes
+  if (ExactDropped) {
+    AddToBin(pixel, weight);
+    return;
+  }
+  const uint32_t key = pixel | kSlotUsed;
+  uint32_t slot = (pixel * 0x9E3779B1u) >> (32 - kExactSlotBits);
+  while (ExactSlots[slot].Colour != key) {
+    if (ExactSlots[slot].Colour == 0) {
+      if (ExactCount == kExactColourLimit) {
+        DropExactColours();
+        AddToBin(pixel, weight);
+        return;
+      }
+      ExactSlots[slot].Colour = key;
+      ++ExactCount;
+      break;
+    }
+    slot = (slot + 1) & kExactSlotMask;
+  }
+  ExactSlots[slot].Count += weight;
+  ExactTotal += weight;
+  HeavyBinSeen = HeavyBinSeen || ExactTotal >= kHeavyBinCount;
+}
+
 void AddIndices(const PictureBuffer& picture, const MapArea& area) {
   std::array<uint32_t, 256> counts{};
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
@@ -39,7 +96,7 @@ void AddIndices(const PictureBuffer& picture, const MapArea& area) {
   for (size_t index = 0; index < counts.size(); ++index) {
     if (counts[index] == 0) continue;
     const std::array<uint8_t, 4>& entry = InputPalette[index];  // blue, green, red, alpha
-    AddColourToBin(uint32_t{entry[0]} | uint32_t{entry[1]} << 8 | uint32_t{entry[2]} << 16, counts[index]);
+    AddColour(uint32_t{entry[0]} | uint32_t{entry[1]} << 8 | uint32_t{entry[2]} << 16, counts[index]);
   }
 }
 
@@ -58,11 +115,11 @@ void AddPixels(const PictureBuffer& picture, const MapArea& area) {
         ++runLength;
         continue;
       }
-      if (runLength > 0) AddColourToBin(runPixel, runLength);
+      if (runLength > 0) AddColour(runPixel, runLength);
       runPixel = value;
       runLength = 1;
     }
-    if (runLength > 0) AddColourToBin(runPixel, runLength);
+    if (runLength > 0) AddColour(runPixel, runLength);
   }
 }
 
@@ -75,25 +132,58 @@ void HalveIfHeavy() {
     bin.LowGreen >>= 1;
     bin.LowBlue >>= 1;
   }
+  // A colour seen stays, however light: its presence is what makes a run exact.
+  ExactTotal = 0;
+  for (ExactSlot& slot : ExactSlots) {
+    if (slot.Colour == 0) continue;
+    slot.Count = std::max(slot.Count >> 1, 1u);
+    ExactTotal += slot.Count;
+  }
 }
 
-}  // namespace
-
-void AddFrameToHistogram(const ComposedFrame& frame) {
-  const MapArea area = AreaToMap(frame.Picture, frame.Drawn, frame.ColourMapped ? 1 : kTrueColourBytes);
-  if (area.IsEmpty()) return;
-  if (Histogram.empty()) Histogram.assign(kHistogramBinCount, HistogramBin{});
-  if (frame.ColourMapped)
-    AddIndices(frame.Picture, area);
-  else
-    AddPixels(frame.Picture, area);
-  HistogramHoldsColours = true;
-  HalveIfHeavy();
+WeightedColour ExactColourOf(const ExactSlot& slot) {
+  const int64_t red = slot.Colour >> 16 & 0xFF;
+  const int64_t green = slot.Colour >> 8 & 0xFF;
+  const int64_t blue = slot.Colour & 0xFF;
+  const int64_t count = slot.Count;
+  return {HistogramBinOfPixel(slot.Colour), slot.Count, red * count, green * count, blue * count};
 }
 
-bool HistogramIsEmpty() { return !HistogramHoldsColours; }
+std::vector<WeightedColour> TakeExactColours() {
+  std::vector<ExactSlot> used;
+  used.reserve(ExactCount);
+  for (const ExactSlot& slot : ExactSlots)
+    if (slot.Colour != 0) used.push_back(slot);
+  // Red, green, blue from the top bits down: bin order, then colour order in a bin.
+  const auto key = [](const ExactSlot& slot) {
+    const uint32_t c = slot.Colour;
+    return HistogramBinOfPixel(c) << 6 | (c >> 16 & 3) << 4 | (c >> 8 & 3) << 2 | (c & 3);
+  };
+  std::sort(used.begin(), used.end(), [&key](const ExactSlot& a, const ExactSlot& b) { return key(a) < key(b); });
+  std::vector<WeightedColour> colours;
+  colours.reserve(used.size());
+  for (const ExactSlot& slot : used) colours.push_back(ExactColourOf(slot));
+  return colours;
+}
 
-std::vector<WeightedColour> TakeHistogramColours() {
+// The bins of the exact colours, which come in bin order.
+std::vector<WeightedColour> BinsOfExactColours(const std::vector<WeightedColour>& exact) {
+  std::vector<WeightedColour> bins;
+  for (const WeightedColour& colour : exact) {
+    if (bins.empty() || bins.back().Bin != colour.Bin) {
+      bins.push_back(colour);
+      continue;
+    }
+    WeightedColour& bin = bins.back();
+    bin.Count += colour.Count;
+    bin.SumRed += colour.SumRed;
+    bin.SumGreen += colour.SumGreen;
+    bin.SumBlue += colour.SumBlue;
+  }
+  return bins;
+}
+
+std::vector<WeightedColour> BinsOfHistogram() {
   std::vector<WeightedColour> colours;
   for (uint32_t index = 0; index < Histogram.size(); ++index) {
     const HistogramBin& bin = Histogram[index];
@@ -105,12 +195,44 @@ std::vector<WeightedColour> TakeHistogramColours() {
     colours.push_back({index, bin.Count, red * bin.Count + bin.LowRed, green * bin.Count + bin.LowGreen,
                        blue * bin.Count + bin.LowBlue});
   }
-  ReleaseHistogram();
   return colours;
+}
+
+}  // namespace
+
+void AddFrameToHistogram(const ComposedFrame& frame) {
+  const MapArea area = AreaToMap(frame.Picture, frame.Drawn, frame.ColourMapped ? 1 : kTrueColourBytes);
+  if (area.IsEmpty()) return;
+  if (!HistogramHoldsColours) ExactSlots.assign(size_t{1} << kExactSlotBits, ExactSlot{});
+  if (frame.ColourMapped)
+    AddIndices(frame.Picture, area);
+  else
+    AddPixels(frame.Picture, area);
+  HistogramHoldsColours = true;
+  HalveIfHeavy();
+}
+
+bool HistogramIsEmpty() { return !HistogramHoldsColours; }
+
+GatheredColours TakeGatheredColours() {
+  GatheredColours gathered;
+  gathered.ExactKept = HistogramHoldsColours && !ExactDropped;
+  if (gathered.ExactKept) {
+    gathered.Exact = TakeExactColours();
+    gathered.Bins = BinsOfExactColours(gathered.Exact);
+  } else {
+    gathered.Bins = BinsOfHistogram();
+  }
+  ReleaseHistogram();
+  return gathered;
 }
 
 void ReleaseHistogram() {
   std::vector<HistogramBin>().swap(Histogram);
+  std::vector<ExactSlot>().swap(ExactSlots);
+  ExactCount = 0;
+  ExactTotal = 0;
+  ExactDropped = false;
   HistogramHoldsColours = false;
   HeavyBinSeen = false;
 }

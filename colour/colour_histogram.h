@@ -1,7 +1,9 @@
 // The weighted histogram of a run's scanned colours that the refined palette
 // ("/HQ") is fitted to. Colours are gathered in bins of 6 bits per component;
 // each bin keeps its pixel count and the sums of the two low bits of each
-// component, so the exact mean colour of every bin is known.
+// component, so the exact mean colour of every bin is known. While a run has
+// few distinct colours, they are counted exactly instead (and the bins made
+// from them), so a run of few colours can be given exactly its colours.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,13 @@ inline constexpr uint32_t kBinWidth = 1u << kBinShift;               // componen
 inline uint32_t HistogramBinOf(uint8_t red, uint8_t green, uint8_t blue) {
   return (uint32_t{red} >> kBinShift) << (2 * kHistogramBits) | (uint32_t{green} >> kBinShift) << kHistogramBits |
          (uint32_t{blue} >> kBinShift);
+}
+
+// The same bin from a 4-byte pixel read as a little-endian word: blue in
+// bits 0-7, green 8-15, red 16-23; the alpha byte is ignored.
+inline uint32_t HistogramBinOfPixel(uint32_t pixel) {
+  static_assert(kHistogramBits == 6, "the masks below take six bits of each component");
+  return (pixel >> 6 & 0x3F000u) | (pixel >> 4 & 0xFC0u) | (pixel >> 2 & 0x3Fu);
 }
 
 struct HistogramBin {
@@ -37,11 +46,21 @@ struct WeightedColour {
   int64_t SumBlue;
 };
 
+// The exact colours are kept while there are at most this many; with one
+// more they go into the bins and are dropped for the rest of the gathering.
+inline constexpr uint32_t kExactColourLimit = 16384;
+
+// What a run gathered, each list in bin order.
+struct GatheredColours {
+  std::vector<WeightedColour> Bins;   // the non-empty bins
+  std::vector<WeightedColour> Exact;  // one per exact colour, by red, green, blue within a bin
+  bool ExactKept = false;             // false when the exact colours were dropped
+};
+
 // Adds the drawn rectangle of a composed frame: InputPalette indices when it
 // is colour-mapped, else 4-byte pixels. The histogram is made on first use.
 void AddFrameToHistogram(const ComposedFrame& frame);
 bool HistogramIsEmpty();
-// The non-empty bins in bin order; the histogram is released and starts
-// empty again.
-std::vector<WeightedColour> TakeHistogramColours();
+// The gathered colours; the histogram is released and starts empty again.
+GatheredColours TakeGatheredColours();
 void ReleaseHistogram();

@@ -22,7 +22,8 @@ MapArea AreaToMap(const PictureBuffer& frame, const DrawnRectangle& drawn, uint3
 // Each replaces the frame by its result. With `kept`, error diffusion leaves
 // out the pixels marked there (see StableFrames).
 void MapThroughTree(PictureBuffer& frame, const MapArea& area, const PictureBuffer* kept = nullptr);
-void MapToNearest(PictureBuffer& frame, const MapArea& area);  // the refined palette ("/HQ")
+void MapToNearest(PictureBuffer& frame, const MapArea& area,
+                  const PictureBuffer* kept = nullptr);  // the refined palette ("/HQ")
 void MapToGrey(PictureBuffer& frame, const MapArea& area);
 void MapTo332(PictureBuffer& frame, const MapArea& area);
 void PackPixels15(PictureBuffer& frame, const MapArea& area);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "colour/mapping_table.h"
 #include "colour/palette.h"
 #include "input/reader_state.h"
 
@@ -162,8 +161,8 @@ void MapEntriesInto(const Colours& table, const Flags& held, const Flags& placed
 
 }  // namespace
 
-void SettleFramePalette(FramePalettes& palettes, const ComposedFrame& frame, const std::vector<ColourLeaf>& colours,
-                        int32_t entries) {
+int32_t SettleFramePalette(FramePalettes& palettes, const ComposedFrame& frame,
+                           const std::vector<ColourLeaf>& colours, int32_t entries) {
   entries = std::clamp(entries, 0, 256);
   Flags fresh{};
   for (int32_t i = 0; i < entries; ++i) fresh[static_cast<size_t>(i)] = true;
@@ -171,18 +170,17 @@ void SettleFramePalette(FramePalettes& palettes, const ComposedFrame& frame, con
     palettes.Previous = Palette;
     palettes.Held = fresh;
     palettes.HasPrevious = entries > 0;
-    return;
+    return entries;
   }
 
   CountKeys(palettes, frame);
   std::vector<Sample> keys = KeySamples(palettes);
-  const MappingTable& table = CurrentMappingTable();
   int64_t newError = 0;
   int64_t weight = 0;
   for (const Sample& s : keys) {
-    const uint8_t index = table[MappingKey(static_cast<uint8_t>(s.Red), static_cast<uint8_t>(s.Green),
-                                           static_cast<uint8_t>(s.Blue))];
-    newError += s.Weight * SquaredDistance(Palette[index], s.Red, s.Green, s.Blue);
+    int32_t distance = 0;
+    Nearest(Palette, fresh, s.Red, s.Green, s.Blue, distance);
+    newError += s.Weight * distance;
     weight += s.Weight;
   }
 
@@ -226,4 +224,7 @@ void SettleFramePalette(FramePalettes& palettes, const ComposedFrame& frame, con
   Palette = result;
   palettes.Previous = result;
   palettes.Held = held;
+  int32_t used = 256;
+  while (used > 1 && !held[static_cast<size_t>(used - 1)]) --used;
+  return used;
 }

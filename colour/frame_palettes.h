@@ -22,8 +22,7 @@ struct FramePalettes {
 
 // How well a table serves a frame is measured over the frame's pixels, each
 // taken at the centre of its 5/5/5-bit colour box: the weighted squared RGB
-// distance to its nearest entry (for the new table, the entry the tree maps
-// it to). The table before is kept while its error is at most a quarter
+// distance to its nearest entry. The table before is kept while its error is at most a quarter
 // above the new table's plus kKeptTableSlack per pixel, and no pixel lies
 // farther than kFarColour from it (a colour the table lacks: a small new
 // thing of its own colour gets a table that shows it).
@@ -37,5 +36,6 @@ inline constexpr int32_t kFarColour = 3 * 32 * 32;
 // in place of an empty entry or of the entry that serves fewest pixels,
 // until the table serves so; every other entry keeps its index and colour.
 // The tree is renumbered to match, and the result becomes the frame before.
-void SettleFramePalette(FramePalettes& palettes, const ComposedFrame& frame, const std::vector<ColourLeaf>& colours,
-                        int32_t entries);
+// Gives the number of entries up to the last that holds a colour.
+int32_t SettleFramePalette(FramePalettes& palettes, const ComposedFrame& frame,
+                           const std::vector<ColourLeaf>& colours, int32_t entries);

@@ -35,7 +35,7 @@ void MapFrame(PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* s
     case PaletteKindCode::OptimalPerPicture:
     case PaletteKindCode::FromFile:
       if (PaletteIsRefined())
-        MapToNearest(frame, area);
+        MapToNearest(frame, area, kept);
       else
         MapThroughTree(frame, area, kept);
       break;

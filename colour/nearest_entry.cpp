@@ -4,9 +4,10 @@
 
 namespace {
 
-// Bin lists stop growing here; a bin then uses its cell's list, which is
-// longer but still exact.
-constexpr size_t kBinPoolLimit = size_t{2} << 20;  // 8 MB of candidates
+// Answer blocks stop being made here; a bin then searches its cell's list,
+// which is slower but still exact.
+constexpr size_t kAnswerPoolLimit = size_t{4} << 20;  // 65536 bins' answers
+constexpr uint32_t kBinColours = 64;
 
 struct Box {
   std::array<int32_t, 3> Low;   // red, green, blue; inclusive
@@ -105,9 +106,11 @@ void StartNearestTable(NearestEntryTable& table, std::span<const std::array<uint
   }
   table.CellLists.assign(kCellCount, kListNotMade);
   table.CellPool.clear();
-  table.BinPool.clear();
-  if (forMapping)
+  table.AnswerPool.clear();
+  if (forMapping) {
     table.BinLists.assign(kHistogramBinCount, kListNotMade);
+    table.AnswerPool.reserve(kAnswerPoolLimit);  // pages are taken only as blocks are made
+  }
   else
     std::vector<uint32_t>().swap(table.BinLists);
 }
@@ -116,7 +119,8 @@ void ReleaseNearestTable(NearestEntryTable& table) {
   std::vector<uint32_t>().swap(table.CellLists);
   std::vector<uint32_t>().swap(table.BinLists);
   std::vector<uint32_t>().swap(table.CellPool);
-  std::vector<uint32_t>().swap(table.BinPool);
+  std::vector<uint8_t>().swap(table.AnswerPool);
+  std::vector<uint32_t>().swap(table.Scratch);
   table.EntryCount = 0;
 }
 
@@ -127,21 +131,52 @@ std::span<const uint32_t> CellCandidates(NearestEntryTable& table, uint32_t cell
     size_t count = 0;
     for (int32_t index = 0; index < table.EntryCount; ++index)
       if (!table.Repeated[index]) all[count++] = Candidate(static_cast<uint8_t>(index), table.Entries[index]);
-    list = kListInCellPool | ListCandidates(table, CellBox(cell), {all.data(), count}, table.CellPool);
+    list = ListCandidates(table, CellBox(cell), {all.data(), count}, table.CellPool);
     table.CellLists[cell] = list;
   }
-  return {table.CellPool.data() + ((list & ~kListInCellPool) >> 8), (list & 0xFF) + 1};
+  return {table.CellPool.data() + (list >> 8), (list & 0xFF) + 1};
 }
 
-// A bin lies inside one cell, so its candidates are among the cell's.
-uint32_t ListBinCandidates(NearestEntryTable& table, uint32_t bin) {
+// A bin lies inside one cell, so its candidates are among the cell's; its
+// 64 colours each find theirs among the bin's few.
+uint32_t MakeBinAnswer(NearestEntryTable& table, uint32_t bin) {
   const std::span<const uint32_t> cell = CellCandidates(table, CellOfBin(bin));
-  uint32_t list;
-  if (cell.size() == 1 || table.BinPool.size() + cell.size() > kBinPoolLimit)
-    list = kListInCellPool | static_cast<uint32_t>(cell.data() - table.CellPool.data()) << 8 |
-           static_cast<uint32_t>(cell.size() - 1);
-  else
-    list = ListCandidates(table, BinBox(bin), cell, table.BinPool);
-  table.BinLists[bin] = list;
-  return list;
+  uint32_t answer;
+  if (cell.size() == 1) {
+    answer = CandidateIndex(cell[0]);
+  } else if (table.AnswerPool.size() + kBinColours > kAnswerPoolLimit) {
+    answer = kSearchCell | static_cast<uint32_t>(cell.data() - table.CellPool.data()) << 8 |
+             static_cast<uint32_t>(cell.size() - 1);
+  } else {
+    table.Scratch.clear();
+    ListCandidates(table, BinBox(bin), cell, table.Scratch);
+    if (table.Scratch.size() == 1) {
+      answer = CandidateIndex(table.Scratch[0]);
+    } else {
+      const auto offset = static_cast<uint32_t>(table.AnswerPool.size());
+      table.AnswerPool.resize(offset + kBinColours);
+      const Box box = BinBox(bin);
+      for (uint32_t place = 0; place < kBinColours; ++place) {  // red, green, blue low bits, red highest
+        const int32_t red = box.Low[0] + static_cast<int32_t>(place >> 4);
+        const int32_t green = box.Low[1] + static_cast<int32_t>(place >> 2 & 3);
+        const int32_t blue = box.Low[2] + static_cast<int32_t>(place & 3);
+        uint32_t best = table.Scratch[0];
+        int32_t bestDistance = 0x7FFFFFFF;
+        for (const uint32_t c : table.Scratch) {
+          const int32_t dr = red - CandidateRed(c);
+          const int32_t dg = green - CandidateGreen(c);
+          const int32_t db = blue - CandidateBlue(c);
+          const int32_t distance = dr * dr + dg * dg + db * db;
+          if (distance < bestDistance) {  // candidates come in index order: the lowest index among equals
+            bestDistance = distance;
+            best = c;
+          }
+        }
+        table.AnswerPool[offset + place] = CandidateIndex(best);
+      }
+      answer = kAnswerBlock | offset;
+    }
+  }
+  table.BinLists[bin] = answer;
+  return answer;
 }

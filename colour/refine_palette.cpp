@@ -6,6 +6,7 @@
 #include "colour/colour_tree.h"
 #include "colour/palette.h"
 #include "core/console_messages.h"
+#include "core/job_settings.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using Rgb = std::array<uint8_t, 3>;
 
 NearestEntryTable RefinedTable;
 bool Refined = false;
+size_t RefinedCount = 0;
 
 int64_t FixedMean(int64_t sum, int64_t count) { return (2 * kFixedOne * sum + count) / (2 * count); }
 
@@ -183,26 +185,112 @@ double FitPalette(std::span<std::array<uint8_t, 3>> entries, const std::vector<W
   return bestError;
 }
 
+size_t SplitWorstClusters(std::span<std::array<uint8_t, 3>> entries, size_t used,
+                          const std::vector<WeightedColour>& colours) {
+  if (used == 0 || used >= entries.size() || colours.empty()) return used;
+  // Distances between whole colours: a colour's error is 0 exactly when an
+  // entry is its rounded mean, so a split never repeats an entry.
+  std::vector<Rgb> means;
+  means.reserve(colours.size());
+  for (const WeightedColour& colour : colours) means.push_back(MeanOf(colour));
+  const auto weightedDistance = [&](size_t i, const Rgb& entry) {
+    const int64_t dr = means[i][0] - entry[0];
+    const int64_t dg = means[i][1] - entry[1];
+    const int64_t db = means[i][2] - entry[2];
+    return static_cast<uint64_t>(dr * dr + dg * dg + db * db) * colours[i].Count;
+  };
+  std::vector<uint8_t> owners(colours.size());
+  std::vector<uint64_t> errors(colours.size());
+  std::array<uint64_t, kPaletteColourLimit> clusterErrors{};
+  NearestEntryTable table;
+  StartNearestTable(table, entries.first(used), false);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    uint64_t best = UINT64_MAX;
+    for (const uint32_t candidate : CellCandidates(table, CellOfBin(colours[i].Bin))) {
+      const uint64_t distance = weightedDistance(i, table.Entries[CandidateIndex(candidate)]);
+      if (distance < best) {  // candidates come in index order: the lowest index among equals
+        best = distance;
+        owners[i] = CandidateIndex(candidate);
+      }
+    }
+    errors[i] = best;
+    clusterErrors[owners[i]] += best;
+  }
+  ReleaseNearestTable(table);
+  size_t count = used;
+  for (; count < entries.size(); ++count) {
+    const auto worst = static_cast<uint8_t>(
+        std::max_element(clusterErrors.begin(), clusterErrors.begin() + static_cast<std::ptrdiff_t>(count)) -
+        clusterErrors.begin());  // the first of equal errors
+    if (clusterErrors[worst] == 0) break;  // every colour is served exactly
+    size_t pick = 0;
+    uint64_t pickError = 0;
+    for (size_t i = 0; i < colours.size(); ++i) {
+      if (owners[i] == worst && errors[i] > pickError) {
+        pickError = errors[i];
+        pick = i;
+      }
+    }
+    const Rgb& entry = entries[count] = means[pick];
+    for (size_t i = 0; i < colours.size(); ++i) {
+      const uint64_t distance = weightedDistance(i, entry);
+      if (distance >= errors[i]) continue;  // the earlier entry keeps a tie
+      clusterErrors[owners[i]] -= errors[i];
+      clusterErrors[count] += distance;
+      owners[i] = static_cast<uint8_t>(count);
+      errors[i] = distance;
+    }
+  }
+  return count;
+}
+
 void RefinePalette() {
   Refined = false;
+  RefinedCount = 0;
   if (HistogramIsEmpty()) return;
-  const std::vector<WeightedColour> colours = TakeHistogramColours();
-  const auto count = static_cast<size_t>(std::clamp(ColourTreeLeafCount(), 0, kPaletteColourLimit));
-  if (count == 0) return;
-  // Lloyd's iterations find the nearest local best, so the start matters:
-  // the octree palette or one spread over the colours, whichever serves the
-  // colours better to begin with.
-  const std::span<std::array<uint8_t, 3>> entries(Palette.data(), count);
-  std::vector<std::array<uint8_t, 3>> spread(entries.begin(), entries.end());
-  FarthestFirstStart(spread, colours);
-  if (PaletteError(spread, colours) < PaletteError(entries, colours))
-    std::copy(spread.begin(), spread.end(), entries.begin());
-  FitPalette(entries, colours);
-  StartNearestTable(RefinedTable, entries, true);
+  const GatheredColours gathered = TakeGatheredColours();
+  const auto leaves = static_cast<size_t>(std::clamp(ColourTreeLeafCount(), 0, kPaletteColourLimit));
+  if (leaves == 0) return;
+  // The palette is filled up to the run's colour limit (never past the
+  // entries the output may hold); an octree palette the standard colours
+  // made larger keeps its size.
+  const auto limit = static_cast<size_t>(std::clamp<int32_t>(JobSettings.MaxColors, 1, PaletteEntryLimit()));
+  const size_t size = std::max(leaves, limit);
+  size_t count = 0;
+  if (gathered.ExactKept && gathered.Exact.size() <= size) {
+    // Few enough colours: the palette is exactly them.
+    for (const WeightedColour& colour : gathered.Exact) Palette[count++] = MeanOf(colour);
+  } else {
+    const std::vector<WeightedColour>& colours = gathered.ExactKept ? gathered.Exact : gathered.Bins;
+    count = SplitWorstClusters(std::span(Palette.data(), size), leaves, colours);
+    // Lloyd's iterations find the nearest local best, so the start matters:
+    // the octree palette or one spread over the colours, whichever serves
+    // the colours better to begin with.
+    const std::span<std::array<uint8_t, 3>> entries(Palette.data(), count);
+    std::vector<std::array<uint8_t, 3>> spread(entries.begin(), entries.end());
+    FarthestFirstStart(spread, colours);
+    if (PaletteError(spread, colours) < PaletteError(entries, colours))
+      std::copy(spread.begin(), spread.end(), entries.begin());
+    FitPalette(entries, colours);
+  }
+  // Octree entries past the refined ones are no longer used.
+  for (size_t k = count; k < leaves; ++k) Palette[k] = {0, 0, 0};
+  StartNearestTable(RefinedTable, std::span(Palette.data(), count), true);
+  RefinedCount = count;
   Refined = true;
 }
 
 bool PaletteIsRefined() { return Refined; }
+
+size_t RefinedEntryCount() { return RefinedCount; }
+
+void RestartRefinedEntries(size_t count) {
+  if (!Refined) return;
+  count = std::clamp<size_t>(count, 1, Palette.size());
+  ReleaseNearestTable(RefinedTable);
+  StartNearestTable(RefinedTable, std::span(Palette.data(), count), true);
+  RefinedCount = count;
+}
 
 NearestEntryTable& RefinedEntryTable() { return RefinedTable; }
 
@@ -210,4 +298,5 @@ void ReleaseRefinedPalette() {
   ReleaseNearestTable(RefinedTable);
   ReleaseHistogram();
   Refined = false;
+  RefinedCount = 0;
 }

@@ -15,12 +15,23 @@
 // refined. Part of the run's settings; false at the start of every run.
 extern bool RefinedPaletteWanted;
 
-// Moves the palette entries BuildPalette made (their number stays) to fit the
-// histogram's colours, and releases the histogram. Without gathered colours
-// it does nothing and the palette stays unrefined.
+// Refines the palette BuildPalette made to fit the gathered colours, and
+// releases the histogram. A run of no more distinct colours than the palette
+// may hold (the larger of the octree's entries and the colour limit
+// JobSettings.MaxColors, at most 256) gets exactly its colours, in colour
+// order; otherwise the octree palette is filled up to that size by
+// SplitWorstClusters and fitted by FitPalette, over the exact colours while
+// they were kept, else over the bins. Without gathered colours it does
+// nothing and the palette stays unrefined.
 void RefinePalette();
 // True from a refinement until the next palette is made without one.
 bool PaletteIsRefined();
+// The number of refined entries, from the first; entries the octree made
+// past them are cleared to black.
+size_t RefinedEntryCount();
+// After Palette's first `count` entries changed (a frame's palette kept close
+// to the one before): the refined entries are those, mapped anew.
+void RestartRefinedEntries(size_t count);
 // The nearest-entry table of the refined palette, made for mapping.
 NearestEntryTable& RefinedEntryTable();
 void ReleaseRefinedPalette();
@@ -30,6 +41,13 @@ void ReleaseRefinedPalette();
 // component, squared, times the count). Deterministic: integer sums in a
 // fixed order.
 double FitPalette(std::span<std::array<uint8_t, 3>> entries, const std::vector<WeightedColour>& colours);
+// Fills entries `used` onwards (with `used` at least 1): again and again the
+// cluster of the largest weighted squared error (the colours nearest to one
+// entry, the lowest index among equals) is split, its worst-served colour
+// becoming a new entry, until the entries are full or every colour is served
+// exactly. Gives the number of entries in use. Integer arithmetic.
+size_t SplitWorstClusters(std::span<std::array<uint8_t, 3>> entries, size_t used,
+                          const std::vector<WeightedColour>& colours);
 // A start for the fit: the heaviest colour, then again and again the colour
 // farthest (by weighted squared distance) from the entries chosen so far.
 // When every colour has its entry the remaining entries keep their colours.

@@ -80,8 +80,12 @@ void BuildPicturePalette(const ComposedFrame& frame, FramePalettes* palettes) {
   if (palettes != nullptr) colours = ColourTreeLeaves();
   BuildPalette(PaletteEntryLimit());
   RefinePalette();
-  // The refined palette maps by its own table of entries, which stays as made.
-  if (palettes != nullptr && !PaletteIsRefined()) SettleFramePalette(*palettes, frame, colours, ColourTreeLeafCount());
+  if (palettes == nullptr) return;
+  const bool refined = PaletteIsRefined();
+  const int32_t entries = refined ? static_cast<int32_t>(RefinedEntryCount()) : ColourTreeLeafCount();
+  const int32_t used = SettleFramePalette(*palettes, frame, colours, entries);
+  // The refined palette maps by a table of its own entries.
+  if (refined) RestartRefinedEntries(static_cast<size_t>(used));
 }
 
 bool UsesErrorDiffusion() {

@@ -270,22 +270,95 @@ class RefinedPaletteRunTest : public ColourRunTest {
   }
 };
 
-TEST_F(RefinedPaletteRunTest, TwoHundredFiftySixColoursComeOutExact) {
-  WriteFileBytes(directory_ / "pic.tga", TargaFile(32, 16, ExactlyTwoHundredFiftySixColourPixels()));
-  // The dithers that pass no error on from an exact colour, for a palette of
-  // the run (the flic) and of the picture (the GIF).
+// The 256 greys, one column each, in 8 rows: four greys to every bin.
+std::vector<Colour> GreyRampPixels() {
+  std::vector<Colour> pixels;
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 256; ++x) pixels.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(x), static_cast<uint8_t>(x)});
+  return pixels;
+}
+
+// `perBin` colours in each of `bins` bins spread over the colour space
+// (the octree's leaves can tell them apart no better than the bins), each
+// colour used `uses` times, in a picture 64 pixels wide.
+std::vector<Colour> CrowdedPixels(uint32_t bins, uint32_t perBin, uint32_t uses) {
+  std::mt19937 random(13);
+  std::vector<Colour> colours;
+  for (uint32_t bin = 0; bin < bins; ++bin) {
+    const Colour corner{static_cast<uint8_t>(random() % 64 * 4), static_cast<uint8_t>(random() % 64 * 4),
+                        static_cast<uint8_t>(random() % 64 * 4)};
+    for (uint32_t k = 0; k < perBin; ++k)  // distinct low bits inside the bin
+      colours.push_back({static_cast<uint8_t>(corner.Red + (k & 3)), static_cast<uint8_t>(corner.Green + (k >> 2 & 3)),
+                         static_cast<uint8_t>(corner.Blue + (k >> 4 & 3))});
+  }
+  std::vector<Colour> pixels;
+  for (uint32_t i = 0; i < colours.size() * uses; ++i) pixels.push_back(colours[(i * 7) % colours.size()]);
+  while (pixels.size() % 64 != 0) pixels.push_back(colours[0]);
+  return pixels;
+}
+
+// A run of no more colours than the palette holds is given exactly its
+// colours, however closely they crowd: error diffusion then has no error to
+// pass on.
+TEST_F(RefinedPaletteRunTest, RunsOfAtMostTheLimitOfColoursComeOutExact) {
+  struct Picture {
+    const char* Name;
+    uint32_t Width;
+    std::vector<Colour> Pixels;
+    size_t Colours;
+  };
+  const Picture pictures[] = {
+      {"256 colours, a bin each", 32, ExactlyTwoHundredFiftySixColourPixels(), 256},
+      {"the 256 greys", 256, GreyRampPixels(), 256},
+      {"200 colours, four to a bin", 64, CrowdedPixels(50, 4, 3), 200},
+  };
+  // A palette of the run (the flic) and of the picture (the GIF).
   const std::vector<std::vector<std::string>> runs = {
       {"/HQ", "/OA"}, {"/HQ", "/DF", "/OB"}, {"/HQ", "/DS", "/OC"},
       {"/HQ", "/FG", "/OD"}, {"/HQ", "/FG", "/DF", "/OE"},
   };
-  for (const std::vector<std::string>& run : runs) {
-    std::vector<std::string> arguments = {"pic.tga"};
-    arguments.insert(arguments.end(), run.begin(), run.end());
+  for (const Picture& picture : pictures) {
+    WriteFileBytes(directory_ / "pic.tga",
+                   TargaFile(picture.Width, static_cast<uint32_t>(picture.Pixels.size()) / picture.Width, picture.Pixels));
+    for (const std::vector<std::string>& run : runs) {
+      std::vector<std::string> arguments = {"pic.tga"};
+      arguments.insert(arguments.end(), run.begin(), run.end());
+      Qor(arguments);
+      const std::string output = run.back().substr(2) + (run[1] == "/FG" ? ".GIF" : ".FLC");
+      const ErrorReading reading = Error(output, {"pic.tga"});
+      EXPECT_EQ(reading.Total, 0u) << picture.Name << " " << output;
+      EXPECT_EQ(reading.Colours, picture.Colours) << picture.Name << " " << output;
+    }
+  }
+}
+
+// More colours than the limit, crowded into few bins, so the octree ends
+// far below it: the palette is filled up to the limit and every entry is
+// used, closer to the colours than the octree's palette.
+TEST_F(RefinedPaletteRunTest, PaletteIsFilledUpToTheColourLimit) {
+  WriteFileBytes(directory_ / "pic.tga", TargaFile(64, 60, CrowdedPixels(60, 64, 1)));
+  struct Case {
+    std::vector<std::string> Arguments;  // the output name is added
+    std::string Output;
+    size_t Colours;
+  };
+  const Case cases[] = {
+      {{}, ".FLC", 256},
+      {{"/M100"}, ".FLC", 100},
+      {{"/FG"}, ".GIF", 256},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"pic.tga", "/OTREE"};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     Qor(arguments);
-    const std::string output = run.back().substr(2) + (run[1] == "/FG" ? ".GIF" : ".FLC");
-    const ErrorReading reading = Error(output, {"pic.tga"});
-    EXPECT_EQ(reading.Total, 0u) << output;
-    EXPECT_EQ(reading.Colours, 256u) << output;
+    arguments[1] = "/ONEAR";
+    arguments.push_back("/HQ");
+    Qor(arguments);
+    const ErrorReading tree = Error("TREE" + c.Output, {"pic.tga"});
+    const ErrorReading near = Error("NEAR" + c.Output, {"pic.tga"});
+    EXPECT_LT(tree.Colours, 100u) << arguments[2];
+    EXPECT_EQ(near.Colours, c.Colours) << arguments[2];
+    EXPECT_LT(near.Total, tree.Total) << arguments[2];
   }
 }
 
@@ -314,8 +387,8 @@ TEST_F(RefinedPaletteRunTest, RefinedPaletteLowersTheSquaredErrorOfTheOctreePale
     EXPECT_GT(tree.Colours, c.FewColours ? 10u : 200u);
     // The refinement earns its time: well below the octree's error.
     EXPECT_LT(near.Total, tree.Total * 3 / 4) << arguments[1] << " " << near.Total << " " << tree.Total;
-    // The number of entries stays what the octree gave: at most /M16 and the
-    // twenty standard colours.
+    // With /M16 the octree's entries (16 and the twenty standard colours)
+    // already pass the limit: their number stays.
     if (c.FewColours) {
       EXPECT_LE(near.Colours, 36u);
     }

@@ -49,11 +49,17 @@ Entries RandomEntries(uint32_t seed, size_t count, int spread) {
   return entries;
 }
 
-// Colours that test the bounds: random ones, the entries themselves, the
+// Colours that test the bounds: one in every bin (so many bins that their
+// answers cannot all be kept), random ones, the entries themselves, the
 // points halfway between entries (ties), and the corners of cells and bins.
 std::vector<Rgb> TrialColours(const Entries& entries) {
   std::mt19937 random(99);
   std::vector<Rgb> colours;
+  for (uint32_t bin = 0; bin < kHistogramBinCount; ++bin) {
+    const uint32_t low = bin * 7 % 4;
+    colours.push_back({static_cast<uint8_t>((bin >> 12) * 4 + low), static_cast<uint8_t>((bin >> 6 & 63) * 4 + (3 - low)),
+                       static_cast<uint8_t>((bin & 63) * 4 + low / 2)});
+  }
   for (int i = 0; i < 20000; ++i) colours.push_back(RandomColour(random));
   for (size_t i = 0; i < entries.size(); ++i) {
     colours.push_back(entries[i]);
@@ -82,7 +88,11 @@ TEST(NearestEntryTest, EveryColourFindsTheEntryATrialOfAllWouldFind) {
     const auto v = static_cast<uint8_t>(value);
     greys.push_back({v, v, v});
   }
+  std::mt19937 random(6);
+  Entries everywhere;
+  for (int i = 0; i < 256; ++i) everywhere.push_back(RandomColour(random));
   const Case cases[] = {
+      {"spread over the whole cube", everywhere},  // more bins of several candidates than answers are kept for
       {"spread over a wide box", spread},
       {"crowded in a small cube", RandomEntries(3, 256, 6)},
       {"each colour twice", repeated},
@@ -199,7 +209,7 @@ TEST_F(RefinedPaletteTest, HistogramHoldsTheDrawnPixelsOfEachFrame) {
   FreePicture(indices);
 
   ASSERT_FALSE(HistogramIsEmpty());
-  const std::vector<WeightedColour> colours = TakeHistogramColours();
+  const std::vector<WeightedColour> colours = TakeGatheredColours().Bins;
   ASSERT_EQ(colours.size(), 2u);
   EXPECT_EQ(colours[0].Bin, HistogramBinOf(10, 20, 30));
   EXPECT_EQ(colours[0].Count, 2u);
@@ -211,6 +221,82 @@ TEST_F(RefinedPaletteTest, HistogramHoldsTheDrawnPixelsOfEachFrame) {
   EXPECT_EQ(colours[1].SumGreen, 2 * 100 + 2 * 102);
   EXPECT_EQ(colours[1].SumBlue, 2 * 1 + 2 * 2);
   EXPECT_TRUE(HistogramIsEmpty());
+}
+
+// Exact colours are counted up to kExactColourLimit distinct colours (over
+// several frames), and dropped with one more.
+TEST_F(RefinedPaletteTest, ExactColoursAreCountedUntilThereAreTooMany) {
+  for (const uint32_t distinct : {kExactColourLimit, kExactColourLimit + 1}) {
+    SCOPED_TRACE(distinct);
+    // Colour i is (i / 256, i % 256, 7); the first row shows colour 0 twice
+    // more, and the frame is added twice.
+    const uint32_t width = 256;
+    const uint32_t height = (distinct + width - 1) / width + 1;
+    SetCurrentFrame(width, height, [distinct](uint32_t x, uint32_t y) -> Rgb {
+      const uint32_t i = y == 0 ? (x < 3 ? 0 : x - 2) : std::min(254 + (y - 1) * width + x, distinct - 1);
+      return {static_cast<uint8_t>(i / 256), static_cast<uint8_t>(i % 256), 7};
+    });
+    AddFrameToHistogram(ComposedFrame{CurrentFrame, DrawnRect, false});
+    AddFrameToHistogram(ComposedFrame{CurrentFrame, DrawnRect, false});
+    const GatheredColours gathered = TakeGatheredColours();
+    ASSERT_EQ(gathered.ExactKept, distinct == kExactColourLimit);
+    // The bins hold every pixel either way: made from the exact colours, or
+    // given them when they were dropped.
+    uint64_t binned = 0;
+    for (const WeightedColour& bin : gathered.Bins) binned += bin.Count;
+    EXPECT_EQ(binned, 2u * width * height);
+    if (!gathered.ExactKept) {
+      EXPECT_TRUE(gathered.Exact.empty());
+      continue;
+    }
+    ASSERT_EQ(gathered.Exact.size(), distinct);
+    EXPECT_EQ(gathered.Exact[0].Count, 6u);
+    EXPECT_EQ(gathered.Exact[0].SumGreen, 0);
+    EXPECT_EQ(gathered.Exact[0].SumBlue, 6 * 7);
+    // Bin order, then red, green, blue inside a bin: the first bin holds
+    // (0, 0, 7) (0, 1, 7) ... (0, 3, 7) (1, 0, 7) ... (3, 3, 7), then (0, 4, 7).
+    EXPECT_EQ(gathered.Exact[1].SumGreen, 2 * 1);
+    EXPECT_EQ(gathered.Exact[4].Bin, HistogramBinOf(0, 0, 7));
+    EXPECT_EQ(gathered.Exact[4].SumRed, 2 * 1);
+    EXPECT_EQ(gathered.Exact[4].SumGreen, 0);
+    EXPECT_EQ(gathered.Exact[16].Bin, HistogramBinOf(0, 4, 7));
+    EXPECT_EQ(gathered.Exact[16].SumGreen, 2 * 4);
+    for (size_t i = 1; i < gathered.Exact.size(); ++i) ASSERT_LE(gathered.Exact[i - 1].Bin, gathered.Exact[i].Bin);
+  }
+}
+
+TEST(SplitWorstClustersTest, TheClusterOfLargestErrorSplitsAtItsWorstServedColour) {
+  struct Case {
+    const char* Name;
+    Entries Start;
+    size_t Used;  // the entries of Start in use
+    std::vector<Rgb> Colours;
+    std::vector<uint32_t> Counts;
+    Entries Expected;  // the entries in use afterwards
+  };
+  const Case cases[] = {
+      // (100, 0, 0) is worst served (100^2 x 10), then (200, 0, 0), now nearer to it.
+      {"a line of three", {{0, 0, 0}, {9, 9, 9}, {9, 9, 9}}, 1, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}}, {1, 10, 1},
+       {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}}},
+      // Near black five colours of error 100 each outweigh the one colour of
+      // error 400 near white: black's cluster splits, at its first colour.
+      {"many small errors outweigh one large",
+       {{0, 0, 0}, {255, 255, 255}, {1, 1, 1}},
+       2,
+       {{0, 0, 10}, {0, 10, 0}, {10, 0, 0}, {0, 6, 8}, {6, 8, 0}, {255, 255, 235}},
+       {1},
+       {{0, 0, 0}, {255, 255, 255}, {0, 0, 10}}},
+      // Fewer colours than entries: the fill ends once every colour is served
+      // exactly. (90, 20, 20) is the farther from black.
+      {"colours run out", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, 1, {{50, 50, 50}, {90, 20, 20}}, {3},
+       {{0, 0, 0}, {90, 20, 20}, {50, 50, 50}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Entries entries = c.Start;
+    const size_t used = SplitWorstClusters(entries, c.Used, Gathered(c.Colours, c.Counts));
+    EXPECT_EQ(Entries(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(used)), c.Expected);
+  }
 }
 
 // A smooth frame of a few thousand colours, as photographs have.
@@ -235,10 +321,10 @@ TEST_F(RefinedPaletteTest, WithoutTheSwitchNothingIsGatheredOrRefined) {
   EXPECT_FALSE(PaletteIsRefined());
 }
 
-TEST_F(RefinedPaletteTest, RefinedFramesMapToTheNearestOfTheOctreeEntries) {
+TEST_F(RefinedPaletteTest, RefinedFramesMapToTheNearestRefinedEntry) {
   ScanAndBuild(true);
   ASSERT_TRUE(PaletteIsRefined());
-  const int32_t count = ColourTreeLeafCount();
+  const auto count = static_cast<std::ptrdiff_t>(RefinedEntryCount());
   const Entries entries(Palette.begin(), Palette.begin() + count);
   SetCurrentFrame(60, 48, Smooth);
   SetDrawnRect(1, 1, 58, 46);

@@ -220,7 +220,7 @@ print('\n'.join(bad) or 'ok')
 TEST(GifAnimationRunTest, PalettesPerFrameShowTheSourceFrames) {
   TempDir directory;
   ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
-  const std::vector<std::string> cases[] = {{}, {"/DF"}, {"/IG", "/DS"}};
+  const std::vector<std::string> cases[] = {{}, {"/DF"}, {"/IG", "/DS"}, {"/HQ", "/DF"}};
   for (const std::vector<std::string>& extra : cases) {
     SCOPED_TRACE(testing::Message() << (extra.empty() ? "" : extra[0]));
     std::vector<std::string> arguments{"f*.tga", "/FA", "/OCLIP"};
