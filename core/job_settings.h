@@ -81,6 +81,9 @@ struct JobSettingsRecord {
   bool RemapColourMapped = true;       // "/NM" clears it
   bool SharedPaletteForStills = false; // "/PO"
   DitherKindCode DitherKind = DitherKindCode::NoDither;
+  bool DitherGiven = false;            // any dither switch, "/DN" too
+  bool PalettePerFrame = false;        // "/PF": an animated GIF's frames get palettes of their own
+  bool PlainPaletteAsked = false;      // "/HQ0": no refined palette, not even for an animated GIF
   int16_t OrderedStrength = -1;        // "/DO" right shift 3 to 9; -1 until settled
   uint16_t NoiseAmplitude = 8;         // "/DR"
   uint32_t NoiseSpan = 16;             // twice NoiseAmplitude, the range of one draw

@@ -90,6 +90,7 @@ constexpr OptionRow kOptionTable[] = {
     {"/DO", Match::Prefix, ApplyOrderedDither},
     {"/DF", Match::Whole, ApplyDiffusionDither},
     {"/DS", Match::Whole, ApplyDiffusionDither},
+    {"/DN", Match::Whole, ApplyNoDither},
     {"/G", Match::Whole, ApplyGreyPalette},
     {"/G128", Match::Whole, ApplyGreyPalette},
     {"/G64", Match::Whole, ApplyGreyPalette},
@@ -100,6 +101,8 @@ constexpr OptionRow kOptionTable[] = {
     {"/G2", Match::Whole, ApplyGreyPalette},
     {"/332", Match::Whole, ApplyFixed332},
     {"/HQ", Match::Whole, ApplyRefinedPalette},
+    {"/HQ0", Match::Whole, ApplyPlainPalette},
+    {"/PF", Match::Whole, ApplyPalettePerFrame},
     {"/P", Match::Prefix, ApplyPingPong},
     {"/U", Match::Prefix, ApplyPaletteFile},
 };

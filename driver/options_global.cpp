@@ -190,6 +190,7 @@ void ApplyNoCompress(const Argument&) { JobSettings.CompressTga = false; }
 
 void ApplyNoiseDither(const Argument& argument) {
   JobSettings.DitherKind = DitherKindCode::RandomNoise;
+  JobSettings.DitherGiven = true;
   std::string_view value = ValueText(argument, kMediumSwitch);
   JobSettings.NoiseAmplitude = value.empty() ? kDefaultNoiseAmplitude : LowWord(LenientInteger(value, kDefaultNoiseAmplitude));
   JobSettings.NoiseSpan = 2u * JobSettings.NoiseAmplitude;
@@ -199,6 +200,7 @@ void ApplyNoiseDither(const Argument& argument) {
 // a shift of 3; any other character leaves the strength as it was.
 void ApplyOrderedDither(const Argument& argument) {
   JobSettings.DitherKind = DitherKindCode::Ordered;
+  JobSettings.DitherGiven = true;
   if (argument.Text.size() > kMediumSwitch) {
     char digit = argument.Text[kMediumSwitch];
     if (digit >= '1' && digit <= '7') JobSettings.OrderedStrength = static_cast<int16_t>(10 - (digit - '0'));
@@ -207,6 +209,12 @@ void ApplyOrderedDither(const Argument& argument) {
 
 void ApplyDiffusionDither(const Argument& argument) {
   JobSettings.DitherKind = argument.Text == "/DF" ? DitherKindCode::FloydSteinberg : DitherKindCode::SierraLite;
+  JobSettings.DitherGiven = true;
+}
+
+void ApplyNoDither(const Argument&) {
+  JobSettings.DitherKind = DitherKindCode::NoDither;
+  JobSettings.DitherGiven = true;
 }
 
 void ApplyGreyPalette(const Argument& argument) {
@@ -221,5 +229,7 @@ void ApplyGreyPalette(const Argument& argument) {
 void ApplyFixed332(const Argument&) { JobSettings.PaletteKind = PaletteKindCode::Fixed332; }
 
 void ApplyRefinedPalette(const Argument&) { RefinedPaletteWanted = true; }
+void ApplyPlainPalette(const Argument&) { JobSettings.PlainPaletteAsked = true; }
+void ApplyPalettePerFrame(const Argument&) { JobSettings.PalettePerFrame = true; }
 
 void ApplyPaletteFile(const Argument& argument) { ReadPaletteFile(argument.Typed.substr(kShortSwitch)); }

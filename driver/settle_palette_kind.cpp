@@ -2,6 +2,7 @@
 #include "driver/settle_palette_kind.h"
 
 #include "colour/palette_kind.h"
+#include "colour/refine_palette.h"
 #include "core/job_settings.h"
 #include "driver/output_depth.h"
 
@@ -25,7 +26,10 @@ bool BitmapStill(OutputFormatCode format) {
 void SettlePaletteKind() {
   JobSettingsRecord& settings = JobSettings;
   OutputFormatCode format = settings.OutputFormat;
-  bool perPicture = !settings.SharedPaletteForStills;
+  const bool animatedGif = format == OutputFormatCode::AnimatedGif;
+  // An animated GIF has one palette unless /PF asks for one per frame.
+  bool perPicture = animatedGif ? settings.PalettePerFrame && !settings.SharedPaletteForStills
+                                : !settings.SharedPaletteForStills;
 
   if (format == OutputFormatCode::Rle) {
     settings.PaletteKind = PaletteKindCode::Grey;
@@ -36,8 +40,14 @@ void SettlePaletteKind() {
   }
 
   if (settings.PaletteKind == PaletteKindCode::Grey) settings.BytesPerPixel = 1;
-  // An animated GIF's frames keep still where the pictures do.
-  if (format == OutputFormatCode::AnimatedGif) settings.StableFrames = true;
+  // An animated GIF's frames keep still where the pictures do; unless asked
+  // otherwise it has a refined palette and Floyd-Steinberg error diffusion.
+  if (animatedGif) {
+    settings.StableFrames = true;
+    if (!settings.DitherGiven) settings.DitherKind = DitherKindCode::FloydSteinberg;
+    if (!settings.PlainPaletteAsked) RefinedPaletteWanted = true;
+  }
+  if (settings.PlainPaletteAsked) RefinedPaletteWanted = false;
 
   if (settings.BytesPerPixel == 0) {
     settings.BytesPerPixel = DefaultBytesPerPixel(format);

@@ -352,6 +352,7 @@ TEST_F(RefinedPaletteRunTest, PaletteIsFilledUpToTheColourLimit) {
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     Qor(arguments);
     arguments[1] = "/ONEAR";
+    std::erase(arguments, "/HQ0");
     arguments.push_back("/HQ");
     Qor(arguments);
     const ErrorReading tree = Error("TREE" + c.Output, {"pic.tga"});
@@ -422,7 +423,7 @@ TEST_F(RefinedPaletteRunTest, EveryDitherAndWriterTakesTheRefinedPalette) {
       {{"/FG", "/DR"}, "0000.GIF"},
       {{"/FG", "/PO", "/DF"}, "0000.GIF"},
       {{"/FN", "/B8", "/DS"}, "0000.PNG"},
-      {{"/FA", "/DF"}, ".GIF"},
+      {{"/FA", "/DF", "/HQ0"}, ".GIF"},  // an animated GIF refines unless /HQ0
       {{"/DO"}, ".FLC"},
   };
   for (const Case& c : cases) {
@@ -430,6 +431,7 @@ TEST_F(RefinedPaletteRunTest, EveryDitherAndWriterTakesTheRefinedPalette) {
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     Qor(arguments);
     arguments[1] = "/ONEAR";
+    std::erase(arguments, "/HQ0");
     arguments.push_back("/HQ");
     Qor(arguments);
     const bool animation = c.Output[0] == '.';

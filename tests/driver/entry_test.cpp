@@ -163,23 +163,22 @@ See "QOR.DOC" for examples.
   /FN    save each frame as a .PNG file, compressed at zlib level 6
          /B: 8 (palette) 16 *24* (RGB) 32 (RGB + alpha)
   /FA    save the run as one looping animated GIF, ANIM.GIF or /O name;
-         each frame shown for the /S delay, to 1/100 sec; 8-bit only;
-         a palette per frame (local color tables) unless /PO; what a
-         frame leaves as it was is transparent and keeps still (/ST)
+         8-bit, each frame shown for /S to 1/100 sec; /HQ /DF by default;
+         what a frame leaves as it was is transparent and keeps still
+  /PF    with /FA, a palette per frame, kept close to the frame before's
+  /LY[#] lossy GIF coding (/FA, /FG): a pixel may take a near color that
+         codes shorter, # 0-200 (*0*: exact; /LY alone 80); others ignore it
   /ST    flics keep still where the pictures do, too: unchanged pixels
          keep their colors whatever the dither, so deltas stay small
 
-(Palette quality)
+(Palette and dither)
   /HQ    refine the scanned palette to fit the pictures' colors closely
          and map every pixel to its nearest color: slower, truer colors
+  /HQ0   the scanned palette as it is (the default but for /FA)
+  /DN    no dither (the default but for /FA)
 
-(Smaller GIFs)
-  /LY[#] lossy GIF coding (/FA, /FG): a pixel may take a near color that
-         codes shorter, # 0-200 (*0*: exact; /LY alone 80); others ignore it
-
-(The manual)
-  "make install" installs QOR.DOC as /usr/local/share/doc/qor/QOR.DOC
-  (as PREFIX/share/doc/qor/QOR.DOC when given another PREFIX).
+The manual: "make install" installs /usr/local/share/doc/qor/QOR.DOC
+(PREFIX/share/doc/qor/QOR.DOC when given another PREFIX).
 )HELP";
 
 TEST(QorEntryTest, NoArgumentsShowsBannerAndTheNineHelpPages) {

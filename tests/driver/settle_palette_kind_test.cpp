@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "colour/refine_palette.h"
+
 #include "core/job_settings.h"
 
 namespace {
@@ -55,29 +57,51 @@ TEST(PaletteKindTest, KindAndDepthFollowTheOutputFormat) {
   JobSettings = JobSettingsRecord{};
 }
 
-// An animated GIF gives each frame an octree palette of its own, as GIF
-// stills do, unless /PO asks for one palette; a fixed palette stays.
-TEST(PaletteKindTest, AnimatedGifHasAPalettePerFrameUnlessShared) {
+// An animated GIF has one octree palette, unless /PF asks for one per frame
+// (and /PO overrules it); a fixed palette stays. Unless asked otherwise it
+// also refines its palette and dithers with Floyd-Steinberg.
+TEST(PaletteKindTest, AnimatedGifHasOnePaletteUnlessOnePerFrameIsAsked) {
   struct Case {
+    bool PerFrame;
     bool SharedPalette;
     PaletteKindCode KindBefore;
     PaletteKindCode KindAfter;
   };
   const Case cases[] = {
-      {false, PaletteKindCode::Optimal, PaletteKindCode::OptimalPerPicture},
-      {true, PaletteKindCode::Optimal, PaletteKindCode::Optimal},
-      {false, PaletteKindCode::Fixed332, PaletteKindCode::Fixed332},
+      {false, false, PaletteKindCode::Optimal, PaletteKindCode::Optimal},
+      {true, false, PaletteKindCode::Optimal, PaletteKindCode::OptimalPerPicture},
+      {true, true, PaletteKindCode::Optimal, PaletteKindCode::Optimal},
+      {true, false, PaletteKindCode::Fixed332, PaletteKindCode::Fixed332},
   };
   for (const Case& c : cases) {
     JobSettings = JobSettingsRecord{};
     JobSettings.OutputFormat = OutputFormatCode::AnimatedGif;
+    JobSettings.PalettePerFrame = c.PerFrame;
     JobSettings.SharedPaletteForStills = c.SharedPalette;
     JobSettings.PaletteKind = c.KindBefore;
     SettlePaletteKind();
-    EXPECT_EQ(JobSettings.PaletteKind, c.KindAfter) << c.SharedPalette;
+    EXPECT_EQ(JobSettings.PaletteKind, c.KindAfter) << c.PerFrame << c.SharedPalette;
     EXPECT_EQ(JobSettings.BytesPerPixel, 1);
+    EXPECT_EQ(JobSettings.DitherKind, DitherKindCode::FloydSteinberg);
+    EXPECT_TRUE(RefinedPaletteWanted);
+    EXPECT_TRUE(JobSettings.StableFrames);
   }
+  // Asked otherwise: no dither, the plain octree palette.
   JobSettings = JobSettingsRecord{};
+  JobSettings.OutputFormat = OutputFormatCode::AnimatedGif;
+  JobSettings.DitherGiven = true;
+  JobSettings.PlainPaletteAsked = true;
+  SettlePaletteKind();
+  EXPECT_EQ(JobSettings.DitherKind, DitherKindCode::NoDither);
+  EXPECT_FALSE(RefinedPaletteWanted);
+  // Other outputs keep their defaults.
+  JobSettings = JobSettingsRecord{};
+  SettlePaletteKind();
+  EXPECT_EQ(JobSettings.DitherKind, DitherKindCode::NoDither);
+  EXPECT_FALSE(RefinedPaletteWanted);
+  EXPECT_FALSE(JobSettings.StableFrames);
+  JobSettings = JobSettingsRecord{};
+  RefinedPaletteWanted = false;
 }
 
 TEST(PaletteKindTest, MindImageOutputIsGreyWithSixtyFourLevelsUnlessGiven) {

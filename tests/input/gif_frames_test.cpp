@@ -307,9 +307,9 @@ for k in range(5):
 // local table per frame) read back as Pillow reads it.
 TEST_F(GifOtherProgramsTest, QorAnimatedGif) {
   Make({PYTHON_BINARY, "-c", kPillowFrames}, dir_.Path());
-  for (const char* palette : {"/PO", "/DF"}) {
+  for (const char* palette : {"/PO", "/PF"}) {
     SCOPED_TRACE(palette);
-    const std::string name = palette[1] == 'P' ? "ONE" : "OWN";
+    const std::string name = palette[2] == 'O' ? "ONE" : "OWN";
     Make({QOR_BINARY, "F*.PNG", "/FA", palette, "/S50", "/Q", "/O" + name}, dir_.Path());
     ExpectFramesMatchPillow(dir_ / (name + ".GIF"), 5);
   }

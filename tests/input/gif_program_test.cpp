@@ -209,7 +209,7 @@ TEST(GifProgramTest, AnimatedGifOfQorGivesBackItsFramesAndSpeed) {
     uint32_t FlicSpeed;   // 70 ms: 70 in an FLC, 4.9 -> 5 in 1/70 s of an FLI
   };
   for (const Case& c : {Case{40, 24, "/PO", "ANIM.FLC", 70}, Case{320, 200, "/PO", "ANIM.FLI", 5},
-                        Case{40, 24, "/Q", "ANIM.FLC", 70}}) {
+                        Case{40, 24, "/PF", "ANIM.FLC", 70}}) {
     SCOPED_TRACE(c.Flic + " " + c.Palette);
     TempDir directory;
     const std::vector<std::string> frames = SourceFrames(c.Width, c.Height);

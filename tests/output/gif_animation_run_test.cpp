@@ -106,15 +106,15 @@ TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
   // ffmpeg reads these FLCs, whose palettes are not full, as one colour: qor
   // reads them back.
   const RunCase cases[] = {
-      {{"/S100"}, 10, true, true},
+      {{"/S100", "/DN"}, 10, true, true},
       {{"/DF", "/S33"}, 3, true, true},
       {{"/DS", "/S125", "/M16"}, 13, false, true},
       {{"/DO", "/S20"}, 2, false, true},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Arguments[0]);
-    // /PO: one palette for the run, as the flic has.
-    std::vector<std::string> arguments{"f*.tga", "/FF", "/FLC", "/OCLIP", "/PO"};
+    // /PO: one palette for the run, as the flic has; /HQ0: the flic's palette.
+    std::vector<std::string> arguments{"f*.tga", "/FF", "/FLC", "/OCLIP", "/PO", "/HQ0"};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     arguments.push_back("/ST");
     ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
@@ -143,8 +143,9 @@ TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
 
 namespace {
 
-// The console lines are the flic writer's, each frame scanned for its own
-// palette; the name defaults to ANIM.GIF and true colour is refused as for /FG.
+// The console lines are the flic writer's after the scanning pass of the
+// run's one palette; with /PF each frame is scanned for its own. The name
+// defaults to ANIM.GIF and true colour is refused as for /FG.
 TEST(GifAnimationRunTest, ConsoleLinesNameAndDepth) {
   TempDir directory;
   ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
@@ -152,7 +153,17 @@ TEST(GifAnimationRunTest, ConsoleLinesNameAndDepth) {
   fs::remove(directory / "f03.tga");
   fs::remove(directory / "f04.tga");
   fs::remove(directory / "f05.tga");
-  const ProgramResult run = RunProgram(QOR_BINARY, {"f*.tga", "/FA"}, directory.Path());
+  ProgramResult run = RunProgram(QOR_BINARY, {"f*.tga", "/FA"}, directory.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(MaskElapsed(run.Out.substr(run.Out.find("Creating ANIM.GIF"))),
+            "Creating ANIM.GIF...\n"
+            " (1 of 2) Reading f00.tga, 100%\n"
+            "          Mapping, 100%\n"
+            " (2 of 2) Reading f01.tga, 100%\n"
+            "          Mapping, 100%\n"
+            "Created ANIM.GIF, time: # seconds.\n"
+            "Total time: # seconds.\n");
+  run = RunProgram(QOR_BINARY, {"f*.tga", "/FA", "/PF"}, directory.Path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const std::string tail = MaskElapsed(run.Out.substr(run.Out.find("Creating ANIM.GIF")));
   EXPECT_EQ(tail,
@@ -213,7 +224,7 @@ if rects[4] != (W - 1, H - 1, 1, 1): bad.append('corner rect %s' % (rects[4],))
 print('\n'.join(bad) or 'ok')
 )";
 
-// Without /PO each frame gets a palette of its own, kept close to the one
+// With /PF each frame gets a palette of its own, kept close to the one
 // before: the mirror image keeps the first table, the two dots in colours
 // of their own bring a local table, and every frame shows its source
 // exactly, since every table holds the frame's colours.
@@ -223,7 +234,7 @@ TEST(GifAnimationRunTest, PalettesPerFrameShowTheSourceFrames) {
   const std::vector<std::string> cases[] = {{}, {"/DF"}, {"/IG", "/DS"}, {"/HQ", "/DF"}};
   for (const std::vector<std::string>& extra : cases) {
     SCOPED_TRACE(testing::Message() << (extra.empty() ? "" : extra[0]));
-    std::vector<std::string> arguments{"f*.tga", "/FA", "/OCLIP"};
+    std::vector<std::string> arguments{"f*.tga", "/FA", "/PF", "/OCLIP"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     const ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;

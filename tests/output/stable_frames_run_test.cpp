@@ -117,7 +117,7 @@ TEST(StableFramesRunTest, MovingSpriteChangesItsOldAndNewPlacesOnly) {
     bool Strict;
   };
   const Case cases[] = {{{"/DF", "/PO"}, true}, {{"/DR", "/PO"}, true}, {{"/PO", "/IG"}, true},
-                        {{"/DF"}, false},       {{"/DS", "/IG"}, false}, {{"/DO"}, false}};
+                        {{"/DF", "/PF"}, false}, {{"/DS", "/IG", "/PF"}, false}, {{"/DO", "/PF", "/HQ0"}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Extra[0] << (c.Extra.size() > 1 ? c.Extra[1] : ""));
     std::vector<std::string> arguments{"s*.tga", "/FA", "/OSPRITE"};
