@@ -105,7 +105,7 @@ std::vector<std::string> ArgumentTest::EntryNames(size_t layer, size_t group) co
   for (const InputEntry& entry : entries) {
     std::string name = entry.Kind == FileKind::Repeat ? "(repeat)" : entry.FileName;
     bool animation = entry.Kind == FileKind::Flic || entry.Kind == FileKind::Van || entry.Kind == FileKind::Ani ||
-                     entry.Kind == FileKind::GifFrame;
+                     entry.Kind == FileKind::GifFrame || entry.Kind == FileKind::Video;
     if (animation) name += ":" + std::to_string(entry.Frame);
     names.push_back(name);
   }

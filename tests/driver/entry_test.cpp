@@ -147,8 +147,8 @@ See "QOR.DOC" for examples.
   and members of LZH, ZIP and ARJ archives ("PICS.ARJ:*.TGA").
   A .GIF gives its whole screen, with alpha where it is transparent; one
   opaque image that fills its screen stays colormapped (see /NM).
-  Animated .GIFs and video clips (.MP4 .MOV .MKV .WEBM .AVI .MPG .OGV .FLV
-  .M4V .Y4M .APNG) give one picture per frame: "CLIP.MP4:first[,last]".
+  Animated .GIFs and video clips (.MP4 .M4V .MOV .MKV .WEBM .AVI .MPG .MPEG
+  .OGV .FLV .Y4M .APNG) give one picture per frame: "CLIP.MP4:first[,last]".
   Without /S, the frame time of an animated .GIF or clip given first is kept.
   "QOR CLIP.MP4 /R1 /SC /DF" makes an FLI of a clip; with /FA, an animated GIF.
 

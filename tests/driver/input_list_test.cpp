@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "driver/argument_test_support.h"
 #include "input/gif_test_files.h"
+#include "input/video_clips.h"
+#include "input/video_reader.h"
 #include "core/job_settings.h"
 
 namespace {
@@ -109,6 +112,26 @@ TEST_F(InputListTest, AnimationsExpandIntoFramesOrAChosenRange) {
   EXPECT_EQ(EntryNames(), (Names{"walk.ani:0", "walk.ani:1", "walk.ani:2", "clip.van:1"}));
   Read({"clip.van"});
   EXPECT_EQ(EntryNames().size(), 5u);
+}
+
+// Every clip extension takes a frame range. The library knows a clip by its
+// content, so one Matroska clip of 5 frames serves under every name.
+TEST_F(InputListTest, ClipsExpandIntoFramesOrAChosenRange) {
+  MakeClip(directory_ / "clip.mkv", {"-c:v", "ffv1"}, kTestPattern, "0.2");
+  const std::string clip = ReadFileBytes(directory_ / "clip.mkv");
+  for (const std::string extension :
+       {"mp4", "m4v", "mov", "mkv", "webm", "avi", "mpg", "mpeg", "ogv", "flv", "y4m", "apng"}) {
+    SCOPED_TRACE(extension);
+    const std::string name = "x." + extension;
+    WriteFile(name, clip);
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Read({upper + ":2,3", upper + ":5", name});
+    EXPECT_EQ(EntryNames(), (Names{name + ":1", name + ":2", name + ":4", name + ":0", name + ":1", name + ":2",
+                                   name + ":3", name + ":4"}));
+    EXPECT_EQ(Layers[0].Groups[0].EntryList[0].Kind, FileKind::Video);
+    ForgetVideoDecoder();
+  }
 }
 
 // Images of one pixel each, each delayed by 5/100 s.

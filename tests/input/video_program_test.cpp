@@ -2,6 +2,7 @@
 // the speed taken from the clip, the errors, against ffmpeg's own decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +52,33 @@ std::vector<std::string> TranscriptLines(const ProgramResult& result) {
   std::vector<std::string> lines = Lines(MaskElapsed(result.Out));
   if (lines.size() >= 2) lines.erase(lines.begin(), lines.begin() + 2);  // the banner
   return lines;
+}
+
+// The transcript of "qor CLIP /FT /B24" on a clip of `total` frames that
+// wrote `written` stills and then failed reading the next frame.
+std::vector<std::string> StillsThenFailure(const std::string& clip, size_t total, size_t written) {
+  const std::string totalText = std::to_string(total);
+  const auto label = [&](size_t frame) {
+    std::string number = std::to_string(frame);
+    return " (" + std::string(totalText.size() - std::min(number.size(), totalText.size()), '0') + number + " of " +
+           totalText + ")";
+  };
+  const std::string indent(label(1).size() + 1, ' ');
+  std::vector<std::string> lines;
+  for (size_t frame = 1; frame <= written; ++frame) {
+    const std::string number = std::to_string(frame - 1);
+    lines.push_back(label(frame) + " Reading " + clip + "(frame " + std::to_string(frame) + "), 100%");
+    lines.push_back(indent + "Saving OUT" + std::string(5 - number.size(), '0') + number + ".TGA, 100%");
+  }
+  lines.push_back(label(written + 1) + " Reading " + clip + "(frame " + std::to_string(written + 1) + "), 0%");
+  return lines;
+}
+
+// How many stills OUT00000.TGA on a run wrote.
+size_t StillsWritten(const fs::path& directory) {
+  size_t count = 0;
+  while (fs::exists(Stills(directory, count + 1).back())) ++count;
+  return count;
 }
 
 struct StillsCase {
@@ -272,7 +300,8 @@ TEST(VideoProgramTest, UnreadableClipsEndTheRunNamingTheFile) {
 }
 
 // A frame damaged in the middle of a clip ends the run when it is reached,
-// with the library's reason; the frames before it stay written.
+// with the library's reason; the frames before it stay written, and so do
+// their lines.
 TEST(VideoProgramTest, DamagedFrameEndsTheRunAfterTheFramesBefore) {
   TempDir directory;
   MakeClip(directory / "CLIP.MOV", {"-c:v", "png"});
@@ -282,8 +311,41 @@ TEST(VideoProgramTest, DamagedFrameEndsTheRunAfterTheFramesBefore) {
   const ProgramResult result = RunProgram(QOR_BINARY, {"CLIP.MOV", "/FT", "/B24"}, directory.Path());
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_TRUE(result.Err.starts_with("\nERROR: CLIP.MOV is a damaged video file (")) << result.Err;
-  EXPECT_TRUE(fs::exists(directory / "OUT00010.TGA"));
-  EXPECT_FALSE(fs::exists(directory / "OUT00049.TGA"));
+  const size_t written = StillsWritten(directory.Path());
+  EXPECT_GE(written, 11u);
+  EXPECT_LT(written, 50u);
+  EXPECT_EQ(TranscriptLines(result), StillsThenFailure("CLIP.MOV", 50, written));
+}
+
+// Frames are counted from the packets, before decoding; a clip whose
+// decoding gives fewer frames ends the run at the first frame it lacks,
+// the frames before it written. Here VP9's hidden reference frames are
+// packets of their own (as they are once split out of their superframes),
+// which the decoder takes without showing a picture.
+TEST(VideoProgramTest, ClipDecodingToFewerFramesThanItsPacketsEndsTheRun) {
+  TempDir directory;
+  const std::string log = (directory / "vp9").string();
+  MakeClip(directory / "PASS1.WEBM", {"-c:v", "libvpx-vp9", "-b:v", "200k", "-pass", "1", "-passlogfile", log});
+  MakeClip(directory / "CLIP.AVI", {"-c:v", "libvpx-vp9", "-b:v", "200k", "-pass", "2", "-passlogfile", log,
+                                    "-auto-alt-ref", "1", "-lag-in-frames", "16", "-bsf:v", "vp9_superframe_split"});
+  const ProgramResult probe =
+      RunProgram("/usr/bin/ffprobe", {"-v", "error", "-count_packets", "-count_frames", "-select_streams", "v:0",
+                                      "-show_entries", "stream=nb_read_packets,nb_read_frames", "-of",
+                                      "default=noprint_wrappers=1:nokey=1", (directory / "CLIP.AVI").string()});
+  ASSERT_EQ(probe.ExitCode, 0) << probe.Err;
+  const std::vector<std::string> counts = Lines(probe.Out);
+  ASSERT_EQ(counts.size(), 2u) << probe.Out;
+  const size_t frames = std::stoul(counts[0]);
+  const size_t packets = std::stoul(counts[1]);
+  ASSERT_EQ(frames, 50u);
+  ASSERT_GT(packets, frames) << "the encoder made no hidden frame";
+
+  const ProgramResult result = RunProgram(QOR_BINARY, {"CLIP.AVI", "/FT", "/B24"}, directory.Path());
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Err, "\nERROR: CLIP.AVI decodes to 50 frames, not the " + std::to_string(packets) +
+                            " its packets count.\nAborting.\n");
+  EXPECT_EQ(StillsWritten(directory.Path()), 50u);
+  EXPECT_EQ(TranscriptLines(result), StillsThenFailure("CLIP.AVI", packets, 50));
 }
 
 }  // namespace

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/console_messages.h"
 #include "core/input_buffer.h"
 #include "core/job_settings.h"
 #include "core/picture_buffer.h"
 #include "input/reader_state.h"
 #include "input/reader_test_support.h"
 #include "input/video_clips.h"
+#include "platform/console.h"
 #include "support/run_program.h"
 
 namespace {
@@ -71,6 +74,11 @@ TEST_F(VideoReaderTest, EveryFrameMatchesFfmpegsDecoding) {
       {"ffv1 bgr0 in Matroska", "CLIP.MKV", {"-c:v", "ffv1", "-pix_fmt", "bgr0"}, 0},
       {"PNG in QuickTime", "CLIP.MOV", {"-c:v", "png"}, 0},
       {"H.264 yuv420p in MP4", "CLIP.MP4", {"-c:v", "libx264", "-pix_fmt", "yuv420p"}, 2},
+      // BT.709 and BT.601 differ by up to 28 here: the tag must be followed.
+      {"H.264 tagged BT.709",
+       "HD.MP4",
+       {"-vf", "scale=out_color_matrix=bt709", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-colorspace", "bt709"},
+       2},
       {"animated PNG", "CLIP.APNG", {"-f", "apng"}, 0},
       {"VP8 in WebM", "CLIP.WEBM", {"-c:v", "libvpx", "-deadline", "realtime"}, 2},
       {"YUV4MPEG", "CLIP.Y4M", {}, 2},
@@ -181,6 +189,62 @@ TEST_F(VideoReaderTest, RewrittenClipIsReadAnew) {
   const std::string second = FrameRgba(clip, 0);
   EXPECT_FALSE(second == first);
   EXPECT_TRUE(second == FrameOf(FfmpegFramesRgba(clip), 0, kFrameBytes));
+}
+
+// A clip's first video stream is read, not its first stream nor its
+// largest picture: here a sound comes first, then a small picture, then a
+// larger one.
+TEST_F(VideoReaderTest, FirstVideoStreamIsRead) {
+  const fs::path clip = dir_ / "THREE.MKV";
+  MakeClip(clip, {"-map", "0", "-c:v", "ffv1", "-c:a", "pcm_s16le"},
+           "sine=d=2 [out0]; testsrc2=size=48x32:rate=25:d=2 [out1]; "
+           "testsrc2=size=96x64:rate=25:d=2,negate [out2]");
+  const fs::path alone = dir_ / "ONE.MKV";
+  MakeClip(alone, {"-c:v", "ffv1"}, "testsrc2=size=48x32:rate=25");
+  const std::string expected = FfmpegFramesRgba(alone);
+  constexpr size_t kSmallFrameBytes = size_t{48} * 32 * 4;
+  ASSERT_EQ(expected.size(), kFrames * kSmallFrameBytes);
+
+  const VideoFacts facts = VideoFactsOf(clip.string(), "THREE.MKV");
+  EXPECT_EQ(facts.FrameCount, kFrames);
+  EXPECT_EQ(facts.Width, 48);
+  EXPECT_EQ(facts.Height, 32);
+  for (const uint32_t frame : {0u, 1u, 25u, 49u}) {
+    EXPECT_TRUE(FrameRgba(clip, frame) == FrameOf(expected, frame, kSmallFrameBytes)) << "frame " << frame;
+  }
+}
+
+// Reaching a frame far ahead of the decoder decodes every frame before it,
+// and the step's percentage counts those frames, not the clip's. The clock
+// stands still, so the first percentage above 0 is the one shown: frame 1
+// of the 24 before frame 25 is 4%.
+TEST_F(VideoReaderTest, DecodingUpToAFrameShowsItsPercentage) {
+  const fs::path clip = dir_ / "CLIP.MP4";
+  MakeClip(clip, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "250"});  // one keyframe
+  std::FILE* console = std::tmpfile();
+  ASSERT_NE(console, nullptr);
+  ConsoleStartLog(console, console);
+  ResetConsoleMessages();
+  JobSettings.Quiet = false;
+  SetClockForTest(100000);
+
+  ProgressStart();
+  const std::string far = FrameRgba(clip, 24);
+  EXPECT_EQ(LastPercent, 4);
+  ProgressDone();
+  // The next frame in order is one decoding: no percentage, though 600 ms
+  // have passed.
+  SetClockForTest(100600);
+  ProgressStart();
+  FrameRgba(clip, 25);
+  EXPECT_EQ(LastPercent, 0);
+  ProgressDone();
+
+  ConsoleStop();
+  ResetConsoleMessages();
+  JobSettings.Quiet = true;
+  std::fclose(console);
+  EXPECT_LE(LargestDifference(far, FrameOf(FfmpegFramesRgba(clip), 24, kFrameBytes)), 2);
 }
 
 }  // namespace
