@@ -64,12 +64,7 @@ if [ "$quick" = 1 ]; then
   [ "$memory" = 50,120,500 ] && memory=10,20,40
 fi
 
-if [ -z "$build" ]; then
-  if [ -x "$root/build-bench/qor" ]; then build=$root/build-bench; else build=$root/build; fi
-fi
-qor=$(cd "$build" 2>/dev/null && pwd)/qor
-[ -x "$qor" ] || { echo "compare.sh: no qor in $build: build first (make bench)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "compare.sh: GNU time is missing (Debian package \"time\")" >&2; exit 1; }
+find_qor compare.sh
 
 if [ -z "$work" ]; then
   work=$(mktemp -d)

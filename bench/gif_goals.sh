@@ -93,12 +93,7 @@ if [ "$quick" = 1 ]; then
   [ "$memory" = 50,120,500 ] && memory=10,20,40
 fi
 
-if [ -z "$build" ]; then
-  if [ -x "$root/build-bench/qor" ]; then build=$root/build-bench; else build=$root/build; fi
-fi
-qor=$(cd "$build" 2>/dev/null && pwd)/qor
-[ -x "$qor" ] || { echo "gif_goals.sh: no qor in $build: build first (make bench)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "gif_goals.sh: GNU time is missing (Debian package \"time\")" >&2; exit 1; }
+find_qor gif_goals.sh
 command -v ffmpeg >/dev/null || { echo "gif_goals.sh: ffmpeg is missing: it makes two sets and decodes every output" >&2; exit 1; }
 [ -n "$gifski" ] || gifski=$(command -v gifski || true)
 [ -z "$gifski" ] || [ -x "$gifski" ] || { echo "gif_goals.sh: gifski $gifski is not a program" >&2; exit 1; }

@@ -6,6 +6,17 @@
 #                           directory of its own
 #   job_label JOB           the job's name in the tables
 
+# Sets qor from build (default build-bench, else build) and makes sure GNU
+# time is there; the script's name goes into the messages.
+find_qor() {  # script name
+  if [ -z "$build" ]; then
+    if [ -x "$root/build-bench/qor" ]; then build=$root/build-bench; else build=$root/build; fi
+  fi
+  qor=$(cd "$build" 2>/dev/null && pwd)/qor
+  [ -x "$qor" ] || { echo "$1: no qor in $build: build first (make bench)" >&2; exit 1; }
+  [ -x /usr/bin/time ] || { echo "$1: GNU time is missing (Debian package \"time\")" >&2; exit 1; }
+}
+
 # A helper program of bench/programs: from a QOR_BENCH build when it has
 # it, else compiled here (they need nothing but a C++ compiler).
 helper() {  # name, source
