@@ -12,7 +12,7 @@ find_qor() {  # script name
   if [ -z "$build" ]; then
     if [ -x "$root/build-bench/qor" ]; then build=$root/build-bench; else build=$root/build; fi
   fi
-  qor=$(cd "$build" 2>/dev/null && pwd)/qor
+  qor=$(cd "$build" 2>/dev/null && pwd || true)/qor
   [ -x "$qor" ] || { echo "$1: no qor in $build: build first (make bench)" >&2; exit 1; }
   [ -x /usr/bin/time ] || { echo "$1: GNU time is missing (Debian package \"time\")" >&2; exit 1; }
 }
