@@ -4,7 +4,6 @@
 // still half alone.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,24 +131,21 @@ TEST(StableFramesRunTest, MovingSpriteChangesItsOldAndNewPlacesOnly) {
   }
 }
 
-// Arguments: the name stem of the flic's frames as Targa stills. Prints the
-// frame count and whether the bottom half of the frames keeps still.
-constexpr const char* kBottomHalf = R"(
+// Arguments: the name stem of the flic's frames as Targa stills, the box of
+// the still half. Prints the frame count and whether that half keeps still.
+constexpr const char* kStillHalf = R"(
 import glob, sys
 from PIL import Image
 frames = [Image.open(f).convert('RGB') for f in sorted(glob.glob(sys.argv[1] + '*.TGA'))]
-bottom = [f.crop((0, 32, 96, 64)).tobytes() for f in frames]
-print('%d frames, %s' % (len(frames), 'still' if len(set(bottom)) == 1 else 'moving'))
+box = tuple(int(v) for v in sys.argv[2].split(','))
+half = [f.crop(box).tobytes() for f in frames]
+print('%d frames, %s' % (len(frames), 'still' if len(set(half)) == 1 else 'moving'))
 )";
 
-// The bottom half of every picture is the same; the top half changes in
-// every frame. Without /ST error diffusion carries the top half's change
-// into the bottom half; with /ST the bottom
-// half keeps every index. The flic's frames are read back by qor (ffmpeg
-// reads flics whose palette is not full as one colour).
-TEST(StableFramesRunTest, FlicDeltasLeaveAStillHalfAlone) {
-  TempDir directory;
-  constexpr const char* kMakeFrames = R"(
+// Argument: "bottom" or "left", the half that is the same in every picture;
+// the other half changes in every frame.
+constexpr const char* kMakeHalfFrames = R"(
+import sys
 from PIL import Image
 W, H = 96, 64
 for i in range(4):
@@ -157,33 +153,43 @@ for i in range(4):
     px = im.load()
     for y in range(H):
         for x in range(W):
-            t = 0 if y >= H // 2 else 60 * i
+            still = y >= H // 2 if sys.argv[1] == 'bottom' else x < W // 2
+            t = 0 if still else 60 * i
             px[x, y] = ((x * 13 + y * 7 + t) % 256, (x * y + t) % 256, (x * 5 + y * y) % 256)
     im.save('h%d.tga' % i)
 )";
-  ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
+
+// Without /ST error diffusion carries the changing top half's error into the
+// still bottom half; with /ST the still half keeps every index, so the
+// deltas never touch it. The flic's frames are read back by qor (ffmpeg
+// reads flics whose palette is not full as one colour).
+TEST(StableFramesRunTest, FlicDeltasLeaveAStillHalfAlone) {
   struct Case {
+    const char* Half;
     std::vector<std::string> Extra;
     const char* Want;
   };
   const Case cases[] = {
-      {{"/DF"}, "4 frames, moving\n"},
-      {{"/DF", "/ST"}, "4 frames, still\n"},
-      {{"/DS", "/ST"}, "4 frames, still\n"},
-      {{"/DR", "/ST"}, "4 frames, still\n"},
+      {"bottom", {"/DF"}, "4 frames, moving\n"},
+      {"bottom", {"/DF", "/ST"}, "4 frames, still\n"},
+      {"bottom", {"/DS", "/ST"}, "4 frames, still\n"},
+      {"bottom", {"/DR", "/ST"}, "4 frames, still\n"},
+      {"left", {"/DF", "/ST"}, "4 frames, still\n"},
+      {"left", {"/DS", "/ST", "/HQ"}, "4 frames, still\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Extra.back());
+    SCOPED_TRACE(testing::Message() << c.Half << " " << c.Extra[0] << (c.Extra.size() > 1 ? c.Extra[1] : ""));
+    TempDir directory;
+    ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeHalfFrames, c.Half}, directory.Path()).ExitCode, 0);
     std::vector<std::string> arguments{"h*.tga", "/FLC", "/OHALF"};
     arguments.insert(arguments.end(), c.Extra.begin(), c.Extra.end());
     const ProgramResult run = RunProgram(QOR_BINARY, arguments, directory.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    for (const std::filesystem::path& old : std::filesystem::directory_iterator(directory.Path()))
-      if (old.filename().string().rfind("BACK", 0) == 0) std::filesystem::remove(old);
     const ProgramResult back = RunProgram(QOR_BINARY, {"HALF.FLC", "/FT", "/B24", "/OBACK"}, directory.Path());
     ASSERT_EQ(back.ExitCode, 0) << back.Err;
+    const std::string box = std::string(c.Half) == "bottom" ? "0,32,96,64" : "0,0,48,64";
     const ProgramResult check =
-        RunProgram(PYTHON_BINARY, {"-c", kBottomHalf, (directory / "BACK").string()}, directory.Path());
+        RunProgram(PYTHON_BINARY, {"-c", kStillHalf, (directory / "BACK").string(), box}, directory.Path());
     ASSERT_EQ(check.ExitCode, 0) << check.Err;
     EXPECT_EQ(check.Out, c.Want);
   }
