@@ -114,6 +114,30 @@ TEST(VideoProgramTest, EveryFrameBecomesAStillEqualToFfmpegsDecoding) {
   }
 }
 
+// FFmpeg's libraries are opened by the first clip read, never at the start:
+// a run on a picture loads none of them. The loader's own report (LD_DEBUG)
+// tells which libraries a run loads and how.
+TEST(VideoProgramTest, OnlyARunThatReadsAClipLoadsTheVideoLibraries) {
+  TempDir directory;
+  fs::copy_file(fs::path(TEST_DATA_DIR) / "pictures" / "tga_t10_24_cross.tga", directory / "PIC.TGA");
+  MakeClip(directory / "CLIP.MKV", {"-c:v", "ffv1"}, kTestPattern, "0.4");
+  const std::vector<std::string> loaderReport = {"LD_DEBUG=files"};
+  const ProgramResult picture = RunProgram(QOR_BINARY, {"PIC.TGA", "/FT"}, directory.Path(), loaderReport);
+  ASSERT_EQ(picture.ExitCode, 0) << picture.Err;
+  EXPECT_NE(picture.Err.find("file=libc.so"), std::string::npos);
+  EXPECT_EQ(picture.Err.find("file=libav"), std::string::npos);
+  EXPECT_EQ(picture.Err.find("file=libsw"), std::string::npos);
+
+  const ProgramResult clip = RunProgram(QOR_BINARY, {"CLIP.MKV", "/FT"}, directory.Path(), loaderReport);
+  ASSERT_EQ(clip.ExitCode, 0) << clip.Err;
+  for (const char* library : {"libavutil.so.", "libavcodec.so.", "libavformat.so.", "libswscale.so."}) {
+    SCOPED_TRACE(library);
+    const size_t at = clip.Err.find("file=" + std::string(library));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(clip.Err.substr(at, clip.Err.find('\n', at) - at).find("dynamically loaded by"), std::string::npos);
+  }
+}
+
 // "CLIP.MP4:10,20" gives frames 10 to 20; ping-pong asks for them backwards
 // too, across keyframes every 10 frames and B-frames between.
 TEST(VideoProgramTest, RangesAndPingPongGiveThoseFrames) {
