@@ -31,13 +31,23 @@ struct Opening {
   std::optional<std::string> Failure;
 };
 
+// The loader's reason names a library it found by its path; the reason
+// given names it by its soname, which is short enough for the message.
+std::string ReasonOf(const std::string& soname, const char* error) {
+  if (error == nullptr) return soname + ": cannot be opened";
+  const std::string_view reason = error;
+  const std::string named = soname + ": ";
+  const size_t at = reason.find(named);
+  if (at == std::string_view::npos || (at > 0 && reason[at - 1] != '/')) return std::string(reason);
+  return named + std::string(reason.substr(at + named.size()));
+}
+
 Opening Open(const std::string& soname) {
   // Every function is bound now; the libraries' own symbols stay out of
   // the program's way.
   void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle != nullptr) return {handle, soname, std::nullopt};
-  const char* reason = dlerror();
-  return {nullptr, soname, reason != nullptr ? reason : soname + ": cannot be opened"};
+  return {nullptr, soname, ReasonOf(soname, dlerror())};
 }
 
 template <typename Function>

@@ -12,6 +12,7 @@
 
 #include "core/flic_format.h"
 #include "input/video_clips.h"
+#include "input/video_library.h"
 #include "support/run_program.h"
 
 namespace {
@@ -136,6 +137,29 @@ TEST(VideoProgramTest, OnlyARunThatReadsAClipLoadsTheVideoLibraries) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(clip.Err.substr(at, clip.Err.find('\n', at) - at).find("dynamically loaded by"), std::string::npos);
   }
+}
+
+// Libraries that cannot be loaded (here libavcodec, an empty file found
+// first on the library path) end the run at the first clip with a message
+// naming the clip and the library; a run without clips does not need them.
+TEST(VideoProgramTest, VideoLibrariesThatCannotBeLoadedEndTheRunAtTheClip) {
+  TempDir directory;
+  TempDir libraries;
+  const std::string codec = BuiltVideoSonames().Codec;
+  WriteFileBytes(libraries / codec, "");
+  const std::vector<std::string> libraryPath = {"LD_LIBRARY_PATH=" + libraries.Path().string()};
+  MakeClip(directory / "X.MP4", {"-c:v", "libx264"}, kTestPattern, "0.4");
+  fs::copy_file(fs::path(TEST_DATA_DIR) / "pictures" / "tga_t10_24_cross.tga", directory / "PIC.TGA");
+
+  const ProgramResult clip = RunProgram(QOR_BINARY, {"X.MP4", "/FT"}, directory.Path(), libraryPath);
+  EXPECT_EQ(clip.ExitCode, 1);
+  EXPECT_EQ(clip.Err, "\nERROR: X.MP4: the video libraries cannot be loaded (" + codec +
+                          ": file too short).\nAborting.\n");
+  EXPECT_FALSE(fs::exists(directory / "OUT00000.TGA"));
+
+  const ProgramResult picture = RunProgram(QOR_BINARY, {"PIC.TGA", "/FT"}, directory.Path(), libraryPath);
+  EXPECT_EQ(picture.ExitCode, 0) << picture.Err;
+  EXPECT_TRUE(fs::exists(directory / "OUT00000.TGA"));
 }
 
 // "CLIP.MP4:10,20" gives frames 10 to 20; ping-pong asks for them backwards
