@@ -1,6 +1,6 @@
 #include "input/video_decoder.h"
 
-#include "input/ffmpeg_api.h"
+#include "input/video_library.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +13,10 @@
 #include "input/frame_missing_message.h"
 
 namespace {
+
+// Loaded before the first clip is opened: no record of the libraries exists
+// before it is.
+const VideoLibrary& lib = LoadedVideoLibrary();
 
 constexpr int kIoBlockSize = 32768;
 // The decoder holds several frames of its own besides the picture made from
@@ -33,7 +37,7 @@ constexpr std::string_view kVideoDemuxers[] = {
   std::array<char, AV_ERROR_MAX_STRING_SIZE> reason{};
   // Many of the library's calls fail with a bare -1, which would read as
   // "Operation not permitted".
-  av_strerror(error == -1 ? AVERROR_UNKNOWN : error, reason.data(), reason.size());
+  lib.av_strerror(error == -1 ? AVERROR_UNKNOWN : error, reason.data(), reason.size());
   FatalError(name + " is a damaged video file (" + reason.data() + ").");
 }
 
@@ -69,17 +73,17 @@ void OpenInput(VideoDecoder& decoder, const std::string& name) {
   if (decoder.Source.Bytes == nullptr) {
     AVIOContext* io = nullptr;
     // "file:" keeps a ":" in the name from being taken for a protocol.
-    const int error = avio_open2(&io, ("file:" + decoder.Source.Path).c_str(), AVIO_FLAG_READ, nullptr, nullptr);
+    const int error = lib.avio_open2(&io, ("file:" + decoder.Source.Path).c_str(), AVIO_FLAG_READ, nullptr, nullptr);
     if (error < 0) Damaged(name, error);
     session.Io = std::unique_ptr<AVIOContext, VideoIoRelease>(io, VideoIoRelease{false});
     return;
   }
   decoder.MemoryPosition = 0;
-  auto* block = static_cast<unsigned char*>(av_malloc(kIoBlockSize));
+  auto* block = static_cast<unsigned char*>(lib.av_malloc(kIoBlockSize));
   if (block == nullptr) Damaged(name, AVERROR(ENOMEM));
-  AVIOContext* io = avio_alloc_context(block, kIoBlockSize, 0, &decoder, ReadMemory, nullptr, SeekMemory);
+  AVIOContext* io = lib.avio_alloc_context(block, kIoBlockSize, 0, &decoder, ReadMemory, nullptr, SeekMemory);
   if (io == nullptr) {
-    av_free(block);
+    lib.av_free(block);
     Damaged(name, AVERROR(ENOMEM));
   }
   session.Io = std::unique_ptr<AVIOContext, VideoIoRelease>(io, VideoIoRelease{true});
@@ -102,18 +106,18 @@ void OpenContainer(VideoDecoder& decoder, const std::string& name) {
   VideoSession& session = decoder.Session;
   const std::string url = decoder.Source.Bytes == nullptr ? "file:" + decoder.Source.Path : name;
   const AVInputFormat* container = nullptr;
-  int error = av_probe_input_buffer2(session.Io.get(), &container, url.c_str(), nullptr, 0, 0);
+  int error = lib.av_probe_input_buffer2(session.Io.get(), &container, url.c_str(), nullptr, 0, 0);
   if (error < 0) Damaged(name, error);
   if (!IsVideoDemuxer(container->name)) FatalError(name + " is not a video file (" + container->long_name + ").");
 
-  AVFormatContext* format = avformat_alloc_context();
+  AVFormatContext* format = lib.avformat_alloc_context();
   if (format == nullptr) Damaged(name, AVERROR(ENOMEM));
   format->pb = session.Io.get();
   // Frees the context when it fails.
-  error = avformat_open_input(&format, url.c_str(), container, nullptr);
+  error = lib.avformat_open_input(&format, url.c_str(), container, nullptr);
   if (error < 0) Damaged(name, error);
   session.Format.reset(format);
-  error = avformat_find_stream_info(format, nullptr);
+  error = lib.avformat_find_stream_info(format, nullptr);
   if (error < 0) Damaged(name, error);
 }
 
@@ -136,9 +140,9 @@ void ChooseStream(VideoSession& session, const std::string& name) {
 }
 
 std::string CodecName(const AVCodecParameters& parameters) {
-  if (parameters.codec_id != AV_CODEC_ID_NONE) return avcodec_get_name(parameters.codec_id);
+  if (parameters.codec_id != AV_CODEC_ID_NONE) return lib.avcodec_get_name(parameters.codec_id);
   std::array<char, AV_FOURCC_MAX_STRING_SIZE> fourcc{};
-  return av_fourcc_make_string(fourcc.data(), parameters.codec_tag);
+  return lib.av_fourcc_make_string(fourcc.data(), parameters.codec_tag);
 }
 
 [[noreturn]] void CannotDecode(const std::string& name, const AVCodecParameters& parameters) {
@@ -149,7 +153,7 @@ void OpenCodec(VideoDecoder& decoder, const std::string& name) {
   VideoSession& session = decoder.Session;
   const AVStream& stream = *session.Format->streams[session.Stream];
   const AVCodecParameters& parameters = *stream.codecpar;
-  const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+  const AVCodec* codec = lib.avcodec_find_decoder(parameters.codec_id);
   if (codec == nullptr) CannotDecode(name, parameters);
 
   const uint64_t mostPixels = std::min(kMostPixels, AvailableMemory() / kBytesPerPixelHeld);
@@ -157,18 +161,18 @@ void OpenCodec(VideoDecoder& decoder, const std::string& name) {
       mostPixels) {
     FatalError(name + " needs more memory than is available.");
   }
-  session.Codec.reset(avcodec_alloc_context3(codec));
+  session.Codec.reset(lib.avcodec_alloc_context3(codec));
   if (!session.Codec) Damaged(name, AVERROR(ENOMEM));
-  int error = avcodec_parameters_to_context(session.Codec.get(), &parameters);
+  int error = lib.avcodec_parameters_to_context(session.Codec.get(), &parameters);
   if (error < 0) Damaged(name, error);
   session.Codec->pkt_timebase = stream.time_base;
   session.Codec->thread_count = decoder.ThreadCount;
   session.Codec->max_pixels = static_cast<int64_t>(mostPixels);
   // A decoder that will not start on the stream's parameters cannot decode it.
-  if (avcodec_open2(session.Codec.get(), codec, nullptr) < 0) CannotDecode(name, parameters);
+  if (lib.avcodec_open2(session.Codec.get(), codec, nullptr) < 0) CannotDecode(name, parameters);
 
-  session.Packet.reset(av_packet_alloc());
-  session.Frame.reset(av_frame_alloc());
+  session.Packet.reset(lib.av_packet_alloc());
+  session.Frame.reset(lib.av_frame_alloc());
   if (!session.Packet || !session.Frame) Damaged(name, AVERROR(ENOMEM));
 }
 
@@ -204,14 +208,14 @@ void CountFrames(VideoDecoder& decoder, const std::string& name) {
   table = VideoFrameTable{};
   AVPacket& packet = *session.Packet;
   for (;;) {
-    const int error = av_read_frame(session.Format.get(), &packet);
+    const int error = lib.av_read_frame(session.Format.get(), &packet);
     if (error == AVERROR_EOF) break;
     if (error < 0) Damaged(name, error);
     if (packet.stream_index == session.Stream) {
       AddVideoPacket(table, {packet.pts, packet.dts, packet.duration, (packet.flags & AV_PKT_FLAG_KEY) != 0,
                              (packet.flags & AV_PKT_FLAG_DISCARD) != 0});
     }
-    av_packet_unref(&packet);
+    lib.av_packet_unref(&packet);
   }
   FinishVideoFrameTable(table);
   if (table.FrameCount == 0) FatalError(name + " has no video frames.");
@@ -222,22 +226,22 @@ AVFrame* NextDecodedFrame(VideoSession& session, const std::string& name) {
   AVCodecContext* codec = session.Codec.get();
   AVPacket& packet = *session.Packet;
   for (;;) {
-    int error = avcodec_receive_frame(codec, session.Frame.get());
+    int error = lib.avcodec_receive_frame(codec, session.Frame.get());
     if (error == 0) return session.Frame.get();
     if (error == AVERROR_EOF) return nullptr;
     if (error != AVERROR(EAGAIN)) Damaged(name, error);
     if (session.Draining) return nullptr;
 
-    error = av_read_frame(session.Format.get(), &packet);
+    error = lib.av_read_frame(session.Format.get(), &packet);
     if (error == AVERROR_EOF) {
       session.Draining = true;
-      error = avcodec_send_packet(codec, nullptr);
+      error = lib.avcodec_send_packet(codec, nullptr);
       if (error < 0 && error != AVERROR_EOF) Damaged(name, error);
       continue;
     }
     if (error < 0) Damaged(name, error);
-    if (packet.stream_index == session.Stream) error = avcodec_send_packet(codec, &packet);
-    av_packet_unref(&packet);
+    if (packet.stream_index == session.Stream) error = lib.avcodec_send_packet(codec, &packet);
+    lib.av_packet_unref(&packet);
     if (error < 0) Damaged(name, error);
   }
 }
@@ -246,8 +250,8 @@ AVFrame* NextDecodedFrame(VideoSession& session, const std::string& name) {
 // seek there.
 bool SeekTo(VideoDecoder& decoder, int64_t time) {
   VideoSession& session = decoder.Session;
-  if (av_seek_frame(session.Format.get(), session.Stream, time, AVSEEK_FLAG_BACKWARD) < 0) return false;
-  avcodec_flush_buffers(session.Codec.get());
+  if (lib.av_seek_frame(session.Format.get(), session.Stream, time, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  lib.avcodec_flush_buffers(session.Codec.get());
   session.Draining = false;
   decoder.PositionKnown = false;
   return true;
@@ -286,18 +290,18 @@ int64_t TimeOf(const AVFrame& frame) {
 
 }  // namespace
 
-void VideoFormatRelease::operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-void VideoCodecRelease::operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-void VideoPacketRelease::operator()(AVPacket* packet) const { av_packet_free(&packet); }
-void VideoFrameRelease::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+void VideoFormatRelease::operator()(AVFormatContext* format) const { lib.avformat_close_input(&format); }
+void VideoCodecRelease::operator()(AVCodecContext* codec) const { lib.avcodec_free_context(&codec); }
+void VideoPacketRelease::operator()(AVPacket* packet) const { lib.av_packet_free(&packet); }
+void VideoFrameRelease::operator()(AVFrame* frame) const { lib.av_frame_free(&frame); }
 
 void VideoIoRelease::operator()(AVIOContext* io) const {
   if (!Custom) {
-    avio_closep(&io);
+    lib.avio_closep(&io);
     return;
   }
-  av_freep(&io->buffer);
-  avio_context_free(&io);
+  lib.av_freep(&io->buffer);
+  lib.avio_context_free(&io);
 }
 
 void StartVideo(VideoDecoder& decoder, const VideoSource& source, const std::string& name) {

@@ -3,9 +3,13 @@
 #include <climits>
 #include <cstring>
 
-#include "input/ffmpeg_api.h"
+#include "input/video_library.h"
 
 namespace {
+
+// Loaded before the first clip is opened: no record of the libraries exists
+// before it is.
+const VideoLibrary& lib = LoadedVideoLibrary();
 
 // Bit-exact arithmetic, rounded rather than truncated, in every step. The
 // scaling method picks how chroma planes of lower resolution are widened;
@@ -42,22 +46,22 @@ bool SameForm(const VideoScaler& scaler, const AVFrame& frame) {
 // library's own choice stands (full range for grey and RGB, limited for
 // YUV but the full-range "J" forms).
 bool Prepare(VideoScaler& scaler, const AVFrame& frame) {
-  scaler.Context.reset(sws_alloc_context());
+  scaler.Context.reset(lib.sws_alloc_context());
   if (!scaler.Context) return false;
   SwsContext* context = scaler.Context.get();
-  const bool optionsSet = av_opt_set_int(context, "srcw", frame.width, 0) >= 0 &&
-                          av_opt_set_int(context, "srch", frame.height, 0) >= 0 &&
-                          av_opt_set_int(context, "src_format", frame.format, 0) >= 0 &&
-                          av_opt_set_int(context, "dstw", frame.width, 0) >= 0 &&
-                          av_opt_set_int(context, "dsth", frame.height, 0) >= 0 &&
-                          av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
-                          av_opt_set_int(context, "sws_flags", kScalerFlags, 0) >= 0 &&
-                          av_opt_set_int(context, "threads", scaler.ThreadCount, 0) >= 0;
-  if (!optionsSet || sws_init_context(context, nullptr, nullptr) < 0) {
+  const bool optionsSet = lib.av_opt_set_int(context, "srcw", frame.width, 0) >= 0 &&
+                          lib.av_opt_set_int(context, "srch", frame.height, 0) >= 0 &&
+                          lib.av_opt_set_int(context, "src_format", frame.format, 0) >= 0 &&
+                          lib.av_opt_set_int(context, "dstw", frame.width, 0) >= 0 &&
+                          lib.av_opt_set_int(context, "dsth", frame.height, 0) >= 0 &&
+                          lib.av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
+                          lib.av_opt_set_int(context, "sws_flags", kScalerFlags, 0) >= 0 &&
+                          lib.av_opt_set_int(context, "threads", scaler.ThreadCount, 0) >= 0;
+  if (!optionsSet || lib.sws_init_context(context, nullptr, nullptr) < 0) {
     scaler.Context.reset();
     return false;
   }
-  if (!scaler.Target) scaler.Target.reset(av_frame_alloc());
+  if (!scaler.Target) scaler.Target.reset(lib.av_frame_alloc());
   if (!scaler.Target) return false;
   int* sourceTable = nullptr;
   int* targetTable = nullptr;
@@ -66,12 +70,12 @@ bool Prepare(VideoScaler& scaler, const AVFrame& frame) {
   int brightness = 0;
   int contrast = kUnitContrast;
   int saturation = kUnitSaturation;
-  sws_getColorspaceDetails(scaler.Context.get(), &sourceTable, &sourceFull, &targetTable, &targetFull, &brightness,
+  lib.sws_getColorspaceDetails(scaler.Context.get(), &sourceTable, &sourceFull, &targetTable, &targetFull, &brightness,
                            &contrast, &saturation);
   const int range = RangeOf(frame);
   if (range != AVCOL_RANGE_UNSPECIFIED) sourceFull = range == AVCOL_RANGE_JPEG ? 1 : 0;
-  const int* matrix = sws_getCoefficients(ColourSpaceOf(frame));
-  sws_setColorspaceDetails(scaler.Context.get(), matrix, sourceFull, matrix, targetFull, brightness, contrast,
+  const int* matrix = lib.sws_getCoefficients(ColourSpaceOf(frame));
+  lib.sws_setColorspaceDetails(scaler.Context.get(), matrix, sourceFull, matrix, targetFull, brightness, contrast,
                            saturation);
   scaler.Width = frame.width;
   scaler.Height = frame.height;
@@ -83,8 +87,8 @@ bool Prepare(VideoScaler& scaler, const AVFrame& frame) {
 
 }  // namespace
 
-void VideoScalerRelease::operator()(SwsContext* context) const { sws_freeContext(context); }
-void VideoTargetRelease::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+void VideoScalerRelease::operator()(SwsContext* context) const { lib.sws_freeContext(context); }
+void VideoTargetRelease::operator()(AVFrame* frame) const { lib.av_frame_free(&frame); }
 
 bool ConvertVideoFrame(VideoScaler& scaler, const AVFrame& frame, PictureBuffer& buffer) {
   if (frame.width <= 0 || frame.height <= 0 || frame.width > INT_MAX / static_cast<int>(kTrueColourBytes)) return false;
@@ -93,19 +97,19 @@ bool ConvertVideoFrame(VideoScaler& scaler, const AVFrame& frame, PictureBuffer&
   // The library writes into frames it holds a reference to: the picture's
   // block is lent as one whose release does nothing.
   AVFrame& target = *scaler.Target;
-  target.buf[0] = av_buffer_create(buffer.Block, size_t{buffer.BytesPerRow} * buffer.RowCount, KeepBlock, nullptr, 0);
+  target.buf[0] = lib.av_buffer_create(buffer.Block, size_t{buffer.BytesPerRow} * buffer.RowCount, KeepBlock, nullptr, 0);
   if (target.buf[0] == nullptr) return false;
   target.data[0] = buffer.Block;
   target.linesize[0] = static_cast<int>(buffer.BytesPerRow);
   target.width = frame.width;
   target.height = frame.height;
   target.format = AV_PIX_FMT_BGRA;
-  const int converted = sws_scale_frame(scaler.Context.get(), &target, &frame);
-  av_frame_unref(&target);
+  const int converted = lib.sws_scale_frame(scaler.Context.get(), &target, &frame);
+  lib.av_frame_unref(&target);
   return converted >= 0;
 }
 
 bool VideoFrameHasAlpha(const AVFrame& frame) {
-  const AVPixFmtDescriptor* form = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+  const AVPixFmtDescriptor* form = lib.av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
   return form != nullptr && (form->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
 }

@@ -1,6 +1,6 @@
 #include "input/video_reader.h"
 
-#include "input/ffmpeg_api.h"
+#include "input/video_library.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +16,10 @@
 #include "input/video_pixels.h"
 
 namespace {
+
+// Loaded before the first clip is opened: no record of the libraries exists
+// before it is.
+const VideoLibrary& lib = LoadedVideoLibrary();
 
 // What tells one clip from another: the full path, and the size and
 // modification time, so that a file rewritten under the same name is not
@@ -45,11 +49,12 @@ constexpr int kLibraryThreads = 2;
 // the memory: a damaged length field can otherwise ask for gigabytes.
 constexpr uint64_t kLargestBlockShare = 4;
 
-// The libraries' own messages would go to the console, and their blocks
-// are kept to a share of the memory.
-void SetUpLibraries() {
-  av_log_set_level(AV_LOG_QUIET);
-  av_max_alloc(static_cast<size_t>(std::min<uint64_t>(INT_MAX, AvailableMemory() / kLargestBlockShare)));
+// The libraries are loaded at the first clip. Their own messages would go
+// to the console, and their blocks are kept to a share of the memory.
+void SetUpLibraries(const std::string& name) {
+  RequireVideoLibrary(name);
+  lib.av_log_set_level(AV_LOG_QUIET);
+  lib.av_max_alloc(static_cast<size_t>(std::min<uint64_t>(INT_MAX, AvailableMemory() / kLargestBlockShare)));
 }
 
 VideoFileKey KeyOfFile(const std::string& path) {
@@ -104,7 +109,7 @@ VideoFacts FactsOf(const VideoDecoder& decoder) {
 // The clip open in the cache, opened (and its frames counted) unless it is
 // there already.
 VideoDecoder& OpenClip(const VideoFileKey& key, const VideoSource& source, const std::string& name) {
-  SetUpLibraries();
+  SetUpLibraries(name);
   if (Cache.Open && Cache.Key == key) return Cache.Decoder;
   CloseCache();
   // A second thread decodes the next frame, and converts half the rows,

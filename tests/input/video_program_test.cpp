@@ -12,6 +12,7 @@
 
 #include "core/flic_format.h"
 #include "input/video_clips.h"
+#include "input/video_library.h"
 #include "support/run_program.h"
 
 namespace {
@@ -112,6 +113,53 @@ TEST(VideoProgramTest, EveryFrameBecomesAStillEqualToFfmpegsDecoding) {
     const std::string stills = PicturesRgbaByPillow(Stills(directory.Path(), 50));
     EXPECT_LE(LargestDifferenceFrom(stills, FfmpegFramesRgba(directory / c.File), FramesFrom(0, 49)), c.Tolerance);
   }
+}
+
+// FFmpeg's libraries are opened by the first clip read, never at the start:
+// a run on a picture loads none of them. The loader's own report (LD_DEBUG)
+// tells which libraries a run loads and how.
+TEST(VideoProgramTest, OnlyARunThatReadsAClipLoadsTheVideoLibraries) {
+  TempDir directory;
+  fs::copy_file(fs::path(TEST_DATA_DIR) / "pictures" / "tga_t10_24_cross.tga", directory / "PIC.TGA");
+  MakeClip(directory / "CLIP.MKV", {"-c:v", "ffv1"}, kTestPattern, "0.4");
+  const std::vector<std::string> loaderReport = {"LD_DEBUG=files"};
+  const ProgramResult picture = RunProgram(QOR_BINARY, {"PIC.TGA", "/FT"}, directory.Path(), loaderReport);
+  ASSERT_EQ(picture.ExitCode, 0) << picture.Err;
+  EXPECT_NE(picture.Err.find("file=libc.so"), std::string::npos);
+  EXPECT_EQ(picture.Err.find("file=libav"), std::string::npos);
+  EXPECT_EQ(picture.Err.find("file=libsw"), std::string::npos);
+
+  const ProgramResult clip = RunProgram(QOR_BINARY, {"CLIP.MKV", "/FT"}, directory.Path(), loaderReport);
+  ASSERT_EQ(clip.ExitCode, 0) << clip.Err;
+  for (const char* library : {"libavutil.so.", "libavcodec.so.", "libavformat.so.", "libswscale.so."}) {
+    SCOPED_TRACE(library);
+    const size_t at = clip.Err.find("file=" + std::string(library));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(clip.Err.substr(at, clip.Err.find('\n', at) - at).find("dynamically loaded by"), std::string::npos);
+  }
+}
+
+// Libraries that cannot be loaded (here libavcodec, an empty file found
+// first on the library path) end the run at the first clip with a message
+// naming the clip and the library; a run without clips does not need them.
+TEST(VideoProgramTest, VideoLibrariesThatCannotBeLoadedEndTheRunAtTheClip) {
+  TempDir directory;
+  TempDir libraries;
+  const std::string codec = BuiltVideoSonames().Codec;
+  WriteFileBytes(libraries / codec, "");
+  const std::vector<std::string> libraryPath = {"LD_LIBRARY_PATH=" + libraries.Path().string()};
+  MakeClip(directory / "X.MP4", {"-c:v", "libx264"}, kTestPattern, "0.4");
+  fs::copy_file(fs::path(TEST_DATA_DIR) / "pictures" / "tga_t10_24_cross.tga", directory / "PIC.TGA");
+
+  const ProgramResult clip = RunProgram(QOR_BINARY, {"X.MP4", "/FT"}, directory.Path(), libraryPath);
+  EXPECT_EQ(clip.ExitCode, 1);
+  EXPECT_EQ(clip.Err, "\nERROR: X.MP4: the video libraries cannot be loaded (" + codec +
+                          ": file too short).\nAborting.\n");
+  EXPECT_FALSE(fs::exists(directory / "OUT00000.TGA"));
+
+  const ProgramResult picture = RunProgram(QOR_BINARY, {"PIC.TGA", "/FT"}, directory.Path(), libraryPath);
+  EXPECT_EQ(picture.ExitCode, 0) << picture.Err;
+  EXPECT_TRUE(fs::exists(directory / "OUT00000.TGA"));
 }
 
 // "CLIP.MP4:10,20" gives frames 10 to 20; ping-pong asks for them backwards
