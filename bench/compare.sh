@@ -349,32 +349,11 @@ if [ "$memory" != none ]; then
   pan=$(sequence_dir pan "$largest")
   echo
   echo "memory: peak of qor /DF on pan (640 x 480) by frame count"
-  : >"$work/memory.txt"
-  for count in "${counts[@]}"; do
-    dir=$pan
-    [ "$count" = "$largest" ] || dir=$(first_frames "$pan" "$count")
-    : >"$work/memory-run.txt"
-    run_job qor-df "$dir" "$work/memory-run.txt"
-    read -r _ _ peak _ <"$work/memory-run.txt" || true
-    printf '%6s frames %10s KB\n' "$count" "${peak:-failed}"
-    [ -n "${peak:-}" ] && echo "$peak" >>"$work/memory.txt"
-  done
-  memory_spread "$work/memory.txt"
+  memory_by_frame_count qor-df "$pan" "$largest" '' "${counts[@]}"
 
   if [ $gif_jobs = 1 ]; then
     echo
     echo "memory: peak of qor ANIM.GIF /DF on pan (640 x 480) by frame count"
-    : >"$work/memory.txt"
-    for count in "${counts[@]}"; do
-      dir=$pan
-      [ "$count" = "$largest" ] || dir=$(first_frames "$pan" "$count")
-      gif_of "$dir" >/dev/null
-      : >"$work/memory-run.txt"
-      run_job qor-gif "$dir" "$work/memory-run.txt"
-      read -r _ _ peak _ <"$work/memory-run.txt" || true
-      printf '%6s frames %10s KB\n' "$count" "${peak:-failed}"
-      [ -n "${peak:-}" ] && echo "$peak" >>"$work/memory.txt"
-    done
-    memory_spread "$work/memory.txt"
+    memory_by_frame_count qor-gif "$pan" "$largest" gif_of "${counts[@]}"
   fi
 fi

@@ -386,15 +386,5 @@ if [ "$memory" != none ]; then
   pan=$(set_dir pan "$largest")
   echo
   echo "memory: peak of qor /FA on pan (640 x 480) by frame count"
-  : >"$work/memory.txt"
-  for count in "${counts[@]}"; do
-    dir=$pan
-    [ "$count" = "$largest" ] || dir=$(first_frames "$pan" "$count")
-    : >"$work/memory-run.txt"
-    run_job qor-fa "$dir" "$work/memory-run.txt"
-    read -r _ _ kb _ <"$work/memory-run.txt" || true
-    printf '%6s frames %10s KB\n' "$count" "${kb:-failed}"
-    [ -n "${kb:-}" ] && [ "$kb" != failed ] && echo "$kb" >>"$work/memory.txt"
-  done
-  memory_spread "$work/memory.txt"
+  memory_by_frame_count qor-fa "$pan" "$largest" '' "${counts[@]}"
 fi

@@ -74,6 +74,27 @@ first_frames() {  # source dir, n
 
 # The lowest and highest of a file of peak memories in KB, one a line, and
 # whether they meet the goals: flat (within 1 MB) and at most 32 MB.
+# The peak memory of a job on the first n frames of a sequence for each n
+# of the counts (the largest count is the sequence itself), a row each, then
+# their spread. A prepare command, when given, first runs on each directory.
+memory_by_frame_count() {  # job, sequence dir, largest count, prepare command or '', counts...
+  local job=$1 sequence=$2 largest=$3 prepare=$4 count dir peak
+  shift 4
+  : >"$work/memory.txt"
+  for count in "$@"; do
+    dir=$sequence
+    [ "$count" = "$largest" ] || dir=$(first_frames "$sequence" "$count")
+    [ -z "$prepare" ] || "$prepare" "$dir" >/dev/null
+    : >"$work/memory-run.txt"
+    run_job "$job" "$dir" "$work/memory-run.txt"
+    peak=''
+    read -r _ _ peak _ <"$work/memory-run.txt" || true
+    printf '%6s frames %10s KB\n' "$count" "${peak:-failed}"
+    if [ -n "$peak" ] && [ "$peak" != failed ]; then echo "$peak" >>"$work/memory.txt"; fi
+  done
+  memory_spread "$work/memory.txt"
+}
+
 memory_spread() {  # file
   awk '{ if (NR == 1 || $1 < low) low = $1; if ($1 > high) high = $1 }
     END { if (NR) printf "spread %d KB (goal: within 1024 KB), largest %.1f MB (goal: at most 32 MB)\n", high - low, high / 1024 }' "$1"
