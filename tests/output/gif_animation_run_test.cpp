@@ -103,8 +103,8 @@ TEST(GifAnimationRunTest, FramesEqualTheFlcOfTheSameArguments) {
   ASSERT_EQ(RunProgram(PYTHON_BINARY, {"-c", kMakeFrames}, directory.Path()).ExitCode, 0);
   // Repeated frames are 1 x 1 with every dither: their pixels keep still.
   // With 16 colours error diffusion spreads the two dots' change.
-  // ffmpeg reads these FLCs, whose palettes are not full, as one colour: qor
-  // reads them back.
+  // ffmpeg skips the uncompressed (FLI_COPY) frames of a picture whose width
+  // is not a multiple of 4, as these 61-pixel frames are: qor reads them back.
   const RunCase cases[] = {
       {{"/S100", "/DN"}, 10, true, true},
       {{"/DF", "/S33"}, 3, true, true},

@@ -161,8 +161,8 @@ for i in range(4):
 
 // Without /ST error diffusion carries the changing top half's error into the
 // still bottom half; with /ST the still half keeps every index, so the
-// deltas never touch it. The flic's frames are read back by qor (ffmpeg
-// reads flics whose palette is not full as one colour).
+// deltas never touch it. The flic's frames are read back by qor, as the
+// animated GIF tests do theirs.
 TEST(StableFramesRunTest, FlicDeltasLeaveAStillHalfAlone) {
   struct Case {
     const char* Half;
