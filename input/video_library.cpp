@@ -132,19 +132,21 @@ VideoSonames BuiltVideoSonames() {
 }
 
 std::optional<std::string> OpenVideoLibrary(const VideoSonames& sonames, VideoLibrary& library) {
+  // Opened in this order, which also fixes the failure reported first.
+  struct Step {
+    const std::string& Soname;
+    void (*Resolve)(Opening&, VideoLibrary&);
+  };
+  const Step steps[] = {{sonames.Util, ResolveUtil},
+                        {sonames.Codec, ResolveCodec},
+                        {sonames.Format, ResolveFormat},
+                        {sonames.Scale, ResolveScale}};
   VideoLibrary table;
-  Opening util = Open(sonames.Util);
-  ResolveUtil(util, table);
-  if (util.Failure) return util.Failure;
-  Opening codec = Open(sonames.Codec);
-  ResolveCodec(codec, table);
-  if (codec.Failure) return codec.Failure;
-  Opening format = Open(sonames.Format);
-  ResolveFormat(format, table);
-  if (format.Failure) return format.Failure;
-  Opening scale = Open(sonames.Scale);
-  ResolveScale(scale, table);
-  if (scale.Failure) return scale.Failure;
+  for (const Step& step : steps) {
+    Opening opening = Open(step.Soname);
+    step.Resolve(opening, table);
+    if (opening.Failure) return opening.Failure;
+  }
   library = table;
   return std::nullopt;
 }

@@ -147,12 +147,8 @@ DrawnRectangle ChangedColourRectangle(const PictureBuffer& previous, const GifCo
                                       const PictureBuffer& current, const GifColours& colours, uint32_t width,
                                       uint32_t height) {
   // Each entry as one number, so a row of colours compares as a block.
-  std::array<uint32_t, 256> before{};
-  std::array<uint32_t, 256> after{};
-  for (size_t i = 0; i < 256; ++i) {
-    before[i] = previousColours[i][0] | (previousColours[i][1] << 8) | (previousColours[i][2] << 16);
-    after[i] = colours[i][0] | (colours[i][1] << 8) | (colours[i][2] << 16);
-  }
+  const std::array<uint32_t, 256> before = GifColourWords(previousColours);
+  const std::array<uint32_t, 256> after = GifColourWords(colours);
   std::vector<uint32_t> shownBefore(width);
   std::vector<uint32_t> shownAfter(width);
   DrawnRectangle box;

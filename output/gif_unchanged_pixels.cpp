@@ -2,16 +2,11 @@
 
 #include <cstring>
 
-namespace {
-
-// Each entry as one number, so two colours compare in one step.
-std::array<uint32_t, 256> ColourWords(const GifColours& colours) {
+std::array<uint32_t, 256> GifColourWords(const GifColours& colours) {
   std::array<uint32_t, 256> words{};
   for (size_t i = 0; i < 256; ++i) words[i] = colours[i][0] | (colours[i][1] << 8) | (colours[i][2] << 16);
   return words;
 }
-
-}  // namespace
 
 int32_t FreeIndexInBox(const PictureBuffer& frame, const DrawnRectangle& box) {
   std::array<uint32_t, 256> counts{};
@@ -27,8 +22,8 @@ int32_t FreeIndexInBox(const PictureBuffer& frame, const DrawnRectangle& box) {
 size_t ClearUnchangedRuns(const PictureBuffer& previous, const GifColours& previousColours,
                         const PictureBuffer& current, const GifColours& colours, const DrawnRectangle& box,
                         uint8_t transparent, std::vector<uint8_t>& pixels) {
-  const std::array<uint32_t, 256> before = ColourWords(previousColours);
-  const std::array<uint32_t, 256> after = ColourWords(colours);
+  const std::array<uint32_t, 256> before = GifColourWords(previousColours);
+  const std::array<uint32_t, 256> after = GifColourWords(colours);
   const auto width = static_cast<uint32_t>(box.Right - box.Left + 1);
   pixels.resize(size_t{width} * static_cast<uint32_t>(box.Bottom - box.Top + 1));
   uint8_t* out = pixels.data();

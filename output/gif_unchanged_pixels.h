@@ -32,6 +32,10 @@ inline constexpr uint32_t kShortestTransparentRun = 12;
 inline constexpr uint32_t kShortestBusyRun = 2;
 inline constexpr uint32_t kBusySteps = 2;
 
+// Each entry's colour as one number (red, green, blue from the low byte up),
+// so two shown colours compare in one step.
+std::array<uint32_t, 256> GifColourWords(const GifColours& colours);
+
 // The index a frame can give to its transparent pixels: the highest one that
 // no pixel of `box` in `frame` holds, or -1 when the box holds all 256.
 int32_t FreeIndexInBox(const PictureBuffer& frame, const DrawnRectangle& box);
