@@ -7,18 +7,25 @@
 #include "core/job_settings.h"
 #include "core/rounding.h"
 #include "platform/console.h"
-
-int16_t StatusTop = kFirstStatusRow;
-std::string FrameNumberText;
-std::string FrameTotalText;
-std::string FrameLabel;
-bool LabelPending = false;
-int ProgressX = 0;
-int ProgressY = 0;
-int16_t LastPercent = 0;
-uint32_t LastProgressTime = 0;
+#include "platform/console_journal.h"
 
 namespace {
+
+// What the console shows of the run's progress. Only the console's thread
+// touches it: other threads record their steps (platform/console_journal.h).
+struct ConsoleProgressState {
+  int16_t StatusTop = kFirstStatusRow;  // first row of the output window
+  std::string FrameNumberText;          // current output frame, 1-based
+  std::string FrameTotalText;           // number of output frames
+  std::string FrameLabel;
+  bool LabelPending = false;
+  int ProgressX = 0;                    // where the current step's percentage stands
+  int ProgressY = 0;
+  int16_t LastPercent = 0;              // last percentage written for the current step
+  uint32_t LastProgressTime = 0;        // clock of the last percentage of any step
+};
+
+ConsoleProgressState Shown;
 
 constexpr uint32_t kMsPerMinute = 60000;
 constexpr uint32_t kMsPerSecond = 1000;
@@ -63,99 +70,111 @@ void StatusWriteLine(std::string_view text) {
 // Builds the label also in quiet mode: the lines that show then still start
 // with it.
 void SetFrameLabel() {
-  std::string number = FrameNumberText;
-  if (number.size() < FrameTotalText.size()) number.insert(0, FrameTotalText.size() - number.size(), '0');
-  FrameLabel = " (" + number + " of " + FrameTotalText + ")";
-  LabelPending = true;
+  if (RecordConsoleStep([] { SetFrameLabel(); })) return;
+  std::string number = Shown.FrameNumberText;
+  if (number.size() < Shown.FrameTotalText.size()) number.insert(0, Shown.FrameTotalText.size() - number.size(), '0');
+  Shown.FrameLabel = " (" + number + " of " + Shown.FrameTotalText + ")";
+  Shown.LabelPending = true;
 }
 
 void LabelOutputFrame(uint32_t index, uint32_t count) {
-  FrameNumberText = std::to_string(index + 1);
-  FrameTotalText = std::to_string(count);
+  if (RecordConsoleStep([=] { LabelOutputFrame(index, count); })) return;
+  Shown.FrameNumberText = std::to_string(index + 1);
+  Shown.FrameTotalText = std::to_string(count);
   SetFrameLabel();
 }
 
 // The first step of a frame starts its line with the label; every later step
 // starts on its own line, indented under the label's end.
 void BeginStatusLine(WhenQuiet whenQuiet) {
+  if (RecordConsoleStep([=] { BeginStatusLine(whenQuiet); })) return;
   if (Silenced(whenQuiet)) return;
-  if (LabelPending) {
-    ConsoleWrite(FrameLabel);
-    LabelPending = false;
+  if (Shown.LabelPending) {
+    ConsoleWrite(Shown.FrameLabel);
+    Shown.LabelPending = false;
   } else {
-    ConsoleGotoXY(static_cast<int>(FrameLabel.size()) + 1, ConsoleRow());
+    ConsoleGotoXY(static_cast<int>(Shown.FrameLabel.size()) + 1, ConsoleRow());
   }
 }
 
 void ProgressStart(WhenQuiet whenQuiet) {
+  if (RecordConsoleStep([=] { ProgressStart(whenQuiet); })) return;
   if (Silenced(whenQuiet)) return;
-  ProgressX = ConsoleColumn();
-  ProgressY = ConsoleRow();
-  LastPercent = 0;
-  if (ProgressX > kLastProgressColumn) {
+  Shown.ProgressX = ConsoleColumn();
+  Shown.ProgressY = ConsoleRow();
+  Shown.LastPercent = 0;
+  if (Shown.ProgressX > kLastProgressColumn) {
     ConsoleWriteLine();
     BeginStatusLine(whenQuiet);
     ConsoleWrite(" ");
-    ProgressX = ConsoleColumn();
-    ProgressY = ConsoleRow();
+    Shown.ProgressX = ConsoleColumn();
+    Shown.ProgressY = ConsoleRow();
   }
   ConsoleWrite("0%");
 }
 
-// LastProgressTime is shared by all steps, so a new step shows its first
+// The last percentage's time is shared by all steps, so a new step shows its first
 // change only 500 ms after the last percentage of any step.
 void ProgressUpdate(uint32_t row, uint32_t rows) {
+  if (RecordConsoleStep([=] { ProgressUpdate(row, rows); }, true)) return;
   if (JobSettings.Quiet || rows == 0) return;
   uint32_t now = ClockMs();
-  if (now - LastProgressTime <= kProgressInterval) return;
+  if (now - Shown.LastProgressTime <= kProgressInterval) return;
   int64_t percent = RoundHalfEvenRatio(int64_t{row} * 100, int64_t{rows});
-  if (percent >= 100 || percent <= LastPercent) return;
-  ConsoleGotoXY(ProgressX, ProgressY);
+  if (percent >= 100 || percent <= Shown.LastPercent) return;
+  ConsoleGotoXY(Shown.ProgressX, Shown.ProgressY);
   ConsoleWrite(std::to_string(percent) + "%");
-  LastPercent = static_cast<int16_t>(percent);
-  LastProgressTime = now;
+  Shown.LastPercent = static_cast<int16_t>(percent);
+  Shown.LastProgressTime = now;
 }
 
 void ProgressDone(WhenQuiet whenQuiet) {
+  if (RecordConsoleStep([=] { ProgressDone(whenQuiet); })) return;
   if (Silenced(whenQuiet)) return;
-  ConsoleGotoXY(ProgressX, ProgressY);
+  ConsoleGotoXY(Shown.ProgressX, Shown.ProgressY);
   ConsoleWriteLine("100%");
 }
 
 // Other keys are read and dropped, so they cannot pile up.
 void PollEscape() {
+  // The keys are the console thread's to read.
+  if (ConsoleRecording() != nullptr) return;
   while (ConsoleKeyPressed())
     if (ConsoleReadKey() == kEscapeKey) EndRunWithMessage("Halted by <ESC> key.");
 }
 
 void OpenStatusLine(std::string_view openingText) {
+  if (RecordConsoleStep([text = std::string(openingText)] { OpenStatusLine(text); })) return;
   if (JobSettings.Quiet) return;
-  SetOutputWindowFrom(StatusTop);
+  SetOutputWindowFrom(Shown.StatusTop);
   ConsoleClearWindow();
   ConsoleWriteLine(openingText);
-  SetOutputWindowFrom(StatusTop + 1);
+  SetOutputWindowFrom(Shown.StatusTop + 1);
 }
 
 void CloseStatusLine(std::string_view closingText, uint32_t startTime) {
+  if (RecordConsoleStep([text = std::string(closingText), startTime] { CloseStatusLine(text, startTime); })) return;
   if (JobSettings.Quiet) return;
-  SetOutputWindowFrom(StatusTop);
+  SetOutputWindowFrom(Shown.StatusTop);
   ConsoleClearWindow();
   ConsoleWrite(closingText);
   ConsoleWrite(" time: ");
   ConsoleWrite(ElapsedText(ClockMs() - startTime));
-  SetOutputWindowFrom(StatusTop + 1);
-  ++StatusTop;
+  SetOutputWindowFrom(Shown.StatusTop + 1);
+  ++Shown.StatusTop;
 }
 
 void ResetConsoleMessages() {
-  StatusTop = kFirstStatusRow;
-  FrameNumberText.clear();
-  FrameTotalText.clear();
-  FrameLabel.clear();
-  LabelPending = false;
-  ProgressX = 0;
-  ProgressY = 0;
-  LastPercent = 0;
-  LastProgressTime = 0;
+  Shown = ConsoleProgressState{};
   FixedClock = -1;
 }
+
+void SetStatusTop(int16_t row) { Shown.StatusTop = row; }
+
+int16_t StatusTopRow() { return Shown.StatusTop; }
+
+uint32_t LastProgressClock() { return Shown.LastProgressTime; }
+
+const std::string& FrameLabelText() { return Shown.FrameLabel; }
+
+int16_t LastPercentShown() { return Shown.LastPercent; }

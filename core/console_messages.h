@@ -10,22 +10,13 @@
 // still writers, the archive extraction lines) pass WhenQuiet::Shown to
 // BeginStatusLine, ProgressStart and ProgressDone and write their own words
 // with ConsoleWrite; ProgressUpdate never shows in quiet mode. PollEscape
-// always polls.
+// always polls. A thread that records its console steps (platform/
+// console_journal.h) records every one of these instead, and never polls.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-extern int16_t StatusTop;             // first row of the output window
-extern std::string FrameNumberText;   // current output frame, 1-based
-extern std::string FrameTotalText;    // number of output frames
-extern std::string FrameLabel;
-extern bool LabelPending;
-extern int ProgressX;                 // where the current step's percentage stands
-extern int ProgressY;
-extern int16_t LastPercent;           // last percentage written for the current step
-extern uint32_t LastProgressTime;     // clock of the last percentage of any step
 
 inline constexpr int16_t kFirstStatusRow = 4;
 inline constexpr int kOutputWindowBottom = 24;
@@ -67,3 +58,12 @@ void OpenStatusLine(std::string_view openingText);
 void CloseStatusLine(std::string_view closingText, uint32_t startTime);
 // Back to the start-of-run state, with the real clock (tests).
 void ResetConsoleMessages();
+// The first row of the output window (the run moves it below the banner).
+void SetStatusTop(int16_t row);
+int16_t StatusTopRow();
+// The label of the current output frame, " (n of m)", and the last
+// percentage written for the current step.
+const std::string& FrameLabelText();
+int16_t LastPercentShown();
+// The clock of the last percentage any step wrote.
+uint32_t LastProgressClock();

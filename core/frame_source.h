@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/picture_buffer.h"
 
@@ -16,6 +17,14 @@ struct DrawnRectangle {
   int32_t Top = -1;
   int32_t Right = -1;
   int32_t Bottom = -1;
+};
+
+// The names of the pictures a frame was made from, for the still files
+// named after them: kept with the frame, since the pictures of the next
+// frame may be loaded before this one is written.
+struct FrameNames {
+  std::string FirstGroup;   // the first layer's first group's picture
+  std::string SourceGroup;  // the picture of the group "/FO" names
 };
 
 // A composed output frame, owned by the composition until the next frame.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_source.h"
 #include "core/picture_buffer.h"
 
 // How an input picture is read, from the extension of its name.
@@ -140,5 +141,7 @@ extern std::vector<Layer> Layers;
 Layer& CurrentLayerRecord();
 // The group that options and pictures go to while reading.
 ChannelGroup& LastGroupRecord();
+// The names of the pictures the groups hold now.
+FrameNames CurrentPictureNames();
 // Releases every layer (and with it every group and entry).
 void ReleaseLayers();

@@ -93,7 +93,7 @@ int QorMain(int argc, char** argv) {
       const int code = RunTimeCodeForErrno(errno, true);
       ExitHandler(code, ScratchParentDirectory());
     }
-    StatusTop = kFirstOutputRow;
+    SetStatusTop(kFirstOutputRow);
     ConsoleSetWindow(1, kFirstOutputRow, kScreenColumns, kOutputWindowBottom);
     RunJob(arguments);
   }

@@ -16,6 +16,7 @@
 #include "driver/input_list.h"
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
+#include "driver/frame_feed.h"
 #include "input/reader_state.h"
 #include "output/bmp_writer.h"
 #include "output/flic/flic_writer.h"
@@ -31,7 +32,8 @@
 
 namespace {
 
-using StillWriter = void (*)(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex);
+using StillWriter = void (*)(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex,
+                            const FrameNames& names);
 
 // The writer of each still format.
 StillWriter StillWriterFor(OutputFormatCode format) {
@@ -53,9 +55,9 @@ bool IsAnimationOutput(OutputFormatCode format) {
          format == OutputFormatCode::AnimatedGif;
 }
 
-void WriteStillFrame(const ComposedFrame& frame, uint32_t index) {
+void WriteStillFrame(const ComposedFrame& frame, uint32_t index, const FrameNames& names) {
   StillWriter writer = StillWriterFor(JobSettings.OutputFormat);
-  if (writer != nullptr) writer(frame.Picture, frame.Drawn, index);
+  if (writer != nullptr) writer(frame.Picture, frame.Drawn, index, names);
 }
 
 // The colour-mapped picture's own colours become the output palette.
@@ -94,7 +96,7 @@ bool UsesErrorDiffusion() {
 }
 
 // The animation writers take each frame over from the composition.
-void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
+void ProduceAnimation(FrameFeed& feed, void (*writeAnimation)(const FrameSource&)) {
   // The error-diffusion table lives for the whole output run.
   const bool errorDiffusion = UsesErrorDiffusion();
   if (errorDiffusion) StartErrorTable();
@@ -103,12 +105,31 @@ void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
   StableFrames* const keep = JobSettings.StableFrames ? &stable : nullptr;
   FramePalettes palettes;
   FramePalettes* const staying = JobSettings.StableFrames ? &palettes : nullptr;
-  writeAnimation([keep, staying](uint32_t index, PictureBuffer& frame) {
-    ProduceFrame(index, keep, staying);
-    MovePicture(frame, CurrentFrame);
+  writeAnimation([&feed, keep, staying](uint32_t index, PictureBuffer& frame) {
+    ProduceFrame(feed, index, keep, staying);
+    MovePicture(frame, feed.Current.Picture);
   });
   ReleaseStableFrames(stable);
   if (errorDiffusion) ReleaseErrorTable();
+}
+
+// The frames the palette's preparation takes, in order.
+std::vector<uint32_t> PaletteFrameOrder() {
+  const JobSettingsRecord& settings = JobSettings;
+  std::vector<uint32_t> order;
+  if (!settings.RemapColourMapped && settings.PaletteKind != PaletteKindCode::OptimalPerPicture) {
+    order.push_back(0);
+  } else if (settings.PaletteKind == PaletteKindCode::Optimal) {
+    for (uint32_t index = 0; index < settings.OutputFrameCount; ++index)
+      if (FrameIsScanned(index, settings.ScanStep)) order.push_back(index);
+  }
+  return order;
+}
+
+std::vector<uint32_t> EveryFrame() {
+  std::vector<uint32_t> order(JobSettings.OutputFrameCount);
+  for (uint32_t index = 0; index < order.size(); ++index) order[index] = index;
+  return order;
 }
 
 // Everything the run holds, in the order it was made.
@@ -127,10 +148,11 @@ void BuildGammaTables() {
     for (ChannelGroup& group : layer.Groups) BuildGammaTable(group.Gamma, group.GammaTable);
 }
 
-void ProduceFrame(uint32_t index, StableFrames* stable, FramePalettes* palettes) {
+void ProduceFrame(FrameFeed& feed, uint32_t index, StableFrames* stable, FramePalettes* palettes) {
   const JobSettingsRecord& settings = JobSettings;
   const OutputFormatCode format = settings.OutputFormat;
-  const ComposedFrame frame = ComposeFrame(index);
+  const ComposedFrame frame = TakeFedFrame(feed, index);
+  const FrameNames& names = feed.Current.Names;
   if (!settings.RemapColourMapped && !frame.ColourMapped)
     FatalError("Can't specify /NM unless you're using colormapped pictures.");
   // Kept indices have no true-colour form to be written or packed in.
@@ -142,11 +164,11 @@ void ProduceFrame(uint32_t index, StableFrames* stable, FramePalettes* palettes)
   if (settings.PaletteKind != PaletteKindCode::TrueColour) {
     if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette(frame, palettes);
     if (settings.RemapColourMapped) MapFrame(frame.Picture, frame.Drawn, stable);
-    if (!IsAnimationOutput(format)) WriteStillFrame(frame, index);
+    if (!IsAnimationOutput(format)) WriteStillFrame(frame, index, names);
   } else if (format == OutputFormatCode::Flic) {
     MapFrame(frame.Picture, frame.Drawn);  // packs the pixels into the flic's 15-bit or 24-bit form
   } else if (!IsAnimationOutput(format)) {
-    WriteStillFrame(frame, index);
+    WriteStillFrame(frame, index, names);
   }
 
   // The animation writers keep the frame to compare the next one with.
@@ -154,14 +176,14 @@ void ProduceFrame(uint32_t index, StableFrames* stable, FramePalettes* palettes)
   if (perPictureTree) ReleaseTree();
 }
 
-void ProduceStillPictures() {
+void ProduceStillPictures(FrameFeed& feed) {
   const uint32_t writeStart = ClockMs();
   const bool errorDiffusion = UsesErrorDiffusion();
   if (errorDiffusion) StartErrorTable();
   const uint32_t frameCount = JobSettings.OutputFrameCount;
   for (uint32_t index = 0; index < frameCount; ++index) {
     LabelOutputFrame(index, frameCount);
-    ProduceFrame(index);
+    ProduceFrame(feed, index);
     PollEscape();
   }
   if (errorDiffusion) ReleaseErrorTable();
@@ -173,18 +195,30 @@ void ProduceStillPictures() {
 void ProduceOutput() {
   BuildGreyWeights();
   BuildGammaTables();
-  // A run whose frames give no colour for an octree palette ends here with
-  // its message, before any output file is made.
-  PreparePalette(ComposeFrame);
+  const bool ahead = ComposesAhead();
+  FrameFeed feed;
+  {
+    // A run whose frames give no colour for an octree palette ends here with
+    // its message, before any output file is made.
+    StartFrameFeed(feed, ComposeFrame, PaletteFrameOrder(), ahead);
+    PreparePalette([&feed](uint32_t index) { return TakeFedFrame(feed, index); });
+    StopFrameFeed(feed);
+    FreePicture(feed.Current.Picture);
+  }
 
-  switch (JobSettings.OutputFormat) {
+  const OutputFormatCode format = JobSettings.OutputFormat;
+  if (format != OutputFormatCode::Col && format != OutputFormatCode::Map)
+    StartFrameFeed(feed, ComposeFrame, EveryFrame(), ahead);
+  switch (format) {
     case OutputFormatCode::Col:  WriteColFile(); break;
     case OutputFormatCode::Map:  WriteMapFile(); break;
-    case OutputFormatCode::Van:  ProduceAnimation(WriteVan); break;
-    case OutputFormatCode::Flic: ProduceAnimation(WriteFlic); break;
-    case OutputFormatCode::AnimatedGif: ProduceAnimation(WriteAnimatedGif); break;
-    default:                     ProduceStillPictures(); break;
+    case OutputFormatCode::Van:  ProduceAnimation(feed, WriteVan); break;
+    case OutputFormatCode::Flic: ProduceAnimation(feed, WriteFlic); break;
+    case OutputFormatCode::AnimatedGif: ProduceAnimation(feed, WriteAnimatedGif); break;
+    default:                     ProduceStillPictures(feed); break;
   }
+  StopFrameFeed(feed);
+  FreePicture(feed.Current.Picture);
 
   ReleaseRun();
   StatusWrite("Total time: ");

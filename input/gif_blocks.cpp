@@ -109,8 +109,7 @@ GifControl ReadControl(const std::string& fileName) {
 
 // A line of its own, also when a status line is open.
 void WarningLine(std::string_view text) {
-  if (ConsoleColumn() > 1) ConsoleWriteLine();
-  ConsoleWriteLine(text);
+  ConsoleWriteOwnLine(text);
 }
 
 void ReadExtension(const std::string& fileName, bool reportUnknown, GifImage& image) {

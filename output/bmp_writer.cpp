@@ -76,14 +76,14 @@ void AppendBmpRow(const uint8_t* row, uint32_t width, uint32_t bitsPerPixel, std
   }
 }
 
-void WriteBmp(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex) {
+void WriteBmp(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names) {
   const bool dib = JobSettings.OutputFormat == OutputFormatCode::Dib;
   const uint32_t width = static_cast<uint32_t>(JobSettings.OutputWidth);
   const uint32_t height = static_cast<uint32_t>(JobSettings.OutputHeight);
   const uint32_t bitsPerPixel = 8u * JobSettings.BytesPerPixel;
   const uint32_t frameBytes = bitsPerPixel == 8 ? 1 : kTrueColourBytes;
   CheckStillFrame(frame, width, height, frameBytes, dib ? "DIB" : "BMP");
-  const std::string name = StillFileName(dib ? "DIB" : "BMP", frameIndex);
+  const std::string name = StillFileName(dib ? "DIB" : "BMP", frameIndex, names);
   BeginSavingLine(name);
 
   OpenOutputFile(name);

@@ -23,4 +23,4 @@ void AppendBmpRow(const uint8_t* row, uint32_t width, uint32_t bitsPerPixel, std
 // Writes output frame `frameIndex`, OutputWidth x OutputHeight, as a BMP
 // ("/FB") or DIB ("/FD") of 8 bits (with Palette), 16 or 24 bits. Pixels
 // outside the drawn rectangle are written as zero.
-void WriteBmp(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex);
+void WriteBmp(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names);

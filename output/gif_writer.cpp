@@ -19,12 +19,12 @@ constexpr uint8_t kInterlacedFlag = 0x40;
 
 }  // namespace
 
-void WriteGif(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex) {
+void WriteGif(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names) {
   const uint16_t width = static_cast<uint16_t>(JobSettings.OutputWidth);
   const uint16_t height = static_cast<uint16_t>(JobSettings.OutputHeight);
   const bool interlace = JobSettings.InterlaceGif;
   CheckStillFrame(frame, width, height, 1, "GIF");
-  const std::string name = StillFileName("GIF", frameIndex);
+  const std::string name = StillFileName("GIF", frameIndex, names);
   BeginSavingLine(name);
 
   OpenOutputFile(name);

@@ -101,10 +101,10 @@ void FinishMindImage(MindImageCoder& coder) {
   coder.Line.clear();
 }
 
-void WriteMindImage(const PictureBuffer& frame, const DrawnRectangle&, uint32_t frameIndex) {
+void WriteMindImage(const PictureBuffer& frame, const DrawnRectangle&, uint32_t frameIndex, const FrameNames& names) {
   const uint32_t width = static_cast<uint32_t>(JobSettings.OutputWidth);
   const uint32_t height = static_cast<uint32_t>(JobSettings.OutputHeight);
-  const std::string name = StillFileName("RLE", frameIndex);
+  const std::string name = StillFileName("RLE", frameIndex, names);
   OpenOutputFile(name);
   if (!IsMindImageSide(width) || !IsMindImageSide(height))
     FatalError("X and Y resolution must be 64, 128, 256, or 512.");

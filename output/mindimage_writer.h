@@ -39,4 +39,4 @@ void FinishMindImage(MindImageCoder& coder);
 
 // Writes output frame `frameIndex` of grey levels 0..63 (the grey palette's
 // indices), OutputWidth x OutputHeight, each side 64, 128, 256 or 512.
-void WriteMindImage(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex);
+void WriteMindImage(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names);

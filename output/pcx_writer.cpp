@@ -62,12 +62,12 @@ void AppendPcxPlane(std::span<const uint8_t> plane, std::vector<uint8_t>& out) {
   AppendRun(value, count, out);
 }
 
-void WritePcx(const PictureBuffer& frame, const DrawnRectangle&, uint32_t frameIndex) {
+void WritePcx(const PictureBuffer& frame, const DrawnRectangle&, uint32_t frameIndex, const FrameNames& names) {
   const uint16_t width = static_cast<uint16_t>(JobSettings.OutputWidth);
   const uint16_t height = static_cast<uint16_t>(JobSettings.OutputHeight);
   const bool indexed = JobSettings.BytesPerPixel == 1;
   CheckStillFrame(frame, width, height, indexed ? 1 : kTrueColourBytes, "PCX");
-  const std::string name = StillFileName("PCX", frameIndex);
+  const std::string name = StillFileName("PCX", frameIndex, names);
   BeginSavingLine(name);
 
   OpenOutputFile(name);

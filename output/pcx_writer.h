@@ -21,4 +21,4 @@ void AppendPcxPlane(std::span<const uint8_t> plane, std::vector<uint8_t>& out);
 // Writes output frame `frameIndex`, OutputWidth x OutputHeight, as a PCX of
 // 8 bits (indices, with Palette after the pixels) or 24 bits (a red, a green
 // and a blue plane per row). The whole frame is written.
-void WritePcx(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex);
+void WritePcx(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names);

@@ -113,7 +113,7 @@ void ConvertPngRow(const uint8_t* frameRow, uint32_t bytesPerPixel, int32_t left
   }
 }
 
-void WritePng(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex) {
+void WritePng(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names) {
   const JobSettingsRecord& settings = JobSettings;
   const uint32_t width = static_cast<uint32_t>(settings.OutputWidth);
   const uint32_t height = static_cast<uint32_t>(settings.OutputHeight);
@@ -124,7 +124,7 @@ void WritePng(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t 
   if (frame.RowCount < height || frame.BytesPerRow < width * frameBytes)
     FatalError("The frame does not match the PNG output's size and depth.");
 
-  const std::string name = StillFileName("PNG", frameIndex);
+  const std::string name = StillFileName("PNG", frameIndex, names);
   BeginStatusLine();
   StatusWrite(" Saving " + name + ", ");
   ProgressStart();

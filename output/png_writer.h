@@ -16,7 +16,7 @@ inline constexpr int kPngCompressionLevel = 6;
 // as 8-bit RGB of the 5-bit channels widened back to 8 bits, 3 as RGB and 4
 // as RGBA. Only the drawn rectangle holds pixels; the rest of the frame is
 // written as zero pixels.
-void WritePng(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex);
+void WritePng(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names);
 
 // One frame row as the PNG stores it, 1, 3, 3 or 4 bytes a pixel for
 // `bytesPerPixel` 1 to 4 (`out` holds the row). Columns outside left..right

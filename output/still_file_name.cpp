@@ -71,19 +71,18 @@ bool KeepsOwnName(const StillWriterNaming& naming) {
   return naming.Source != OwnNameSource::FirstInputFile || JobSettings.OutputFrameCount == 1;
 }
 
-std::string OwnName(const StillWriterNaming& naming) {
+std::string OwnName(const StillWriterNaming& naming, const FrameNames& names) {
   const ChannelGroup& group = Layers[0].Groups[0];
   switch (naming.Source) {
-    case OwnNameSource::StoredName:     return group.CurrentName;
-    case OwnNameSource::FileNamePart:   return JustFileName(group.CurrentName);
+    case OwnNameSource::StoredName:     return names.FirstGroup;
+    case OwnNameSource::FileNamePart:   return JustFileName(names.FirstGroup);
     case OwnNameSource::FirstInputFile: return JustFileName(group.Entries[0].FileName);
   }
-  return group.CurrentName;
+  return names.FirstGroup;
 }
 
-std::string SourceName() {
-  const std::string& name = Layers[JobSettings.SourceNameLayer].Groups[JobSettings.SourceNameGroup].CurrentName;
-  return JustFileName(name).substr(0, kSourceNameLength);
+std::string SourceName(const FrameNames& names) {
+  return JustFileName(names.SourceGroup).substr(0, kSourceNameLength);
 }
 
 // A name for frame `index` of many made from the output name. Its extension
@@ -97,14 +96,14 @@ std::string NumberedName(const std::string& outputName, uint32_t index) {
 
 }  // namespace
 
-std::string StillFileName(const std::string& extension, uint32_t frameIndex) {
+std::string StillFileName(const std::string& extension, uint32_t frameIndex, const FrameNames& names) {
   const StillWriterNaming naming = NamingOf(extension);
   const std::string& outputName = JobSettings.OutputName;
   std::string name;
   if (KeepsOwnName(naming)) {
-    name = OwnName(naming);
+    name = OwnName(naming, names);
   } else if (outputName.empty() && JobSettings.KeepSourceName) {
-    name = SourceName();
+    name = SourceName(names);
   } else if (outputName.empty()) {
     name = "OUT" + PadLeft(std::to_string(frameIndex), '0', kOutNumberDigits);
   } else if (JobSettings.OutputFrameCount == 1) {

@@ -48,10 +48,10 @@ void WriteColourMap() {
 
 }  // namespace
 
-void WriteTarga(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex) {
+void WriteTarga(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names) {
   const TargaOutputForm form = OutputForm();
   CheckFrame(frame, form);
-  const std::string name = StillFileName("TGA", frameIndex);
+  const std::string name = StillFileName("TGA", frameIndex, names);
   BeginStatusLine();
   StatusWrite(" Saving " + name + ", ");
   ProgressStart();

@@ -11,4 +11,4 @@
 // grey palette), 2, 3 or 4, run-length packets unless "/NC", rows from the
 // bottom up with "/BU". Only the drawn rectangle holds pixels; the rest of
 // the frame is written as zero pixels.
-void WriteTarga(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex);
+void WriteTarga(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names);

@@ -66,11 +66,11 @@ void GreyTiffRow(const uint8_t* row, uint32_t width, uint8_t* grey) {
                                    GreyWeights[row[kBlueByte]][2]);
 }
 
-void WriteTiff(const PictureBuffer& frame, const DrawnRectangle&, uint32_t frameIndex) {
+void WriteTiff(const PictureBuffer& frame, const DrawnRectangle&, uint32_t frameIndex, const FrameNames& names) {
   const uint16_t width = static_cast<uint16_t>(JobSettings.OutputWidth);
   const uint16_t height = static_cast<uint16_t>(JobSettings.OutputHeight);
   CheckStillFrame(frame, width, height, kTrueColourBytes, "TIFF");
-  const std::string name = StillFileName("TIF", frameIndex);
+  const std::string name = StillFileName("TIF", frameIndex, names);
   BeginSavingLine(name);
 
   OpenOutputFile(name);

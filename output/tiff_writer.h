@@ -17,4 +17,4 @@ void GreyTiffRow(const uint8_t* row, uint32_t width, uint8_t* grey);
 
 // Writes output frame `frameIndex` of 4-byte pixels, OutputWidth x
 // OutputHeight, as grey bytes, top row first. The whole frame is written.
-void WriteTiff(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex);
+void WriteTiff(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t frameIndex, const FrameNames& names);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console_backend.h"
+#include "platform/console_journal.h"
 #include "platform/process_end.h"
 
 ConsoleCursorState ConsoleCursor;
@@ -119,6 +120,7 @@ ConsoleMode CurrentConsoleMode() { return Mode; }
 bool ConsoleIsInteractive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 void ConsoleWrite(std::string_view text) {
+  if (RecordConsoleStep([shown = std::string(text)] { ConsoleWrite(shown); })) return;
   std::string shown = Printable(text);
   std::string_view rest = shown;
   for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
@@ -130,8 +132,15 @@ void ConsoleWrite(std::string_view text) {
 }
 
 void ConsoleWriteLine(std::string_view text) {
+  if (RecordConsoleStep([shown = std::string(text)] { ConsoleWriteLine(shown); })) return;
   ConsoleWrite(text);
   LineEnd();
+}
+
+void ConsoleWriteOwnLine(std::string_view text) {
+  if (RecordConsoleStep([shown = std::string(text)] { ConsoleWriteOwnLine(shown); })) return;
+  if (ConsoleCursor.Column > 1) LineEnd();
+  ConsoleWriteLine(text);
 }
 
 int ConsoleColumn() { return ConsoleCursor.Column; }
@@ -139,6 +148,7 @@ int ConsoleColumn() { return ConsoleCursor.Column; }
 int ConsoleRow() { return ConsoleCursor.Row; }
 
 void ConsoleGotoXY(int column, int row) {
+  if (RecordConsoleStep([=] { ConsoleGotoXY(column, row); })) return;
   int previousRow = ConsoleCursor.Row;
   ConsoleCursor.Row = std::clamp(row, 1, kScreenRows);
   if (Mode == ConsoleMode::Terminal) {
@@ -151,6 +161,7 @@ void ConsoleGotoXY(int column, int row) {
 }
 
 void ConsoleSetWindow(int left, int top, int right, int bottom) {
+  if (RecordConsoleStep([=] { ConsoleSetWindow(left, top, right, bottom); })) return;
   ConsoleCursor.Left = std::clamp(left, 1, kScreenColumns);
   ConsoleCursor.Right = std::clamp(right, ConsoleCursor.Left, kScreenColumns);
   ConsoleCursor.Top = std::clamp(top, 1, kScreenRows);
@@ -162,6 +173,7 @@ void ConsoleSetWindow(int left, int top, int right, int bottom) {
 }
 
 void ConsoleClearWindow() {
+  if (RecordConsoleStep([] { ConsoleClearWindow(); })) return;
   ConsoleCursor.Column = ConsoleCursor.Left;
   ConsoleCursor.Row = ConsoleCursor.Top;
   if (Mode == ConsoleMode::Terminal) TerminalClearWindow();
@@ -169,6 +181,7 @@ void ConsoleClearWindow() {
 }
 
 void ConsoleClearScreen() {
+  if (RecordConsoleStep([] { ConsoleClearScreen(); })) return;
   ConsoleCursor = ConsoleCursorState{};
   if (Mode == ConsoleMode::Terminal) TerminalClearScreen();
   else LogCommitLine();
@@ -179,6 +192,7 @@ bool ConsoleKeyPressed() { return TerminalKeyPressed(); }
 int ConsoleReadKey() { return TerminalReadKey(); }
 
 void ConsoleWriteError(std::string_view text) {
+  if (RecordConsoleStep([shown = std::string(text)] { ConsoleWriteError(shown); })) return;
   CommitPendingLine();
   ConsoleFlush();
   std::string shown = Printable(text);
@@ -187,6 +201,7 @@ void ConsoleWriteError(std::string_view text) {
 }
 
 void ConsoleFlush() {
+  if (RecordConsoleStep([] { ConsoleFlush(); })) return;
   if (Mode == ConsoleMode::Terminal) TerminalFlush();
   else LogFlush();
 }

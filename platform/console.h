@@ -41,6 +41,10 @@ bool ConsoleIsInteractive();
 
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});
+// A line of its own: the current line is ended first unless it is empty.
+void ConsoleWriteOwnLine(std::string_view text);
+// Where the cursor is: only the console's own thread asks (another thread
+// records its steps, see console_journal.h).
 int ConsoleColumn();
 int ConsoleRow();
 void ConsoleGotoXY(int column, int row);

@@ -1,9 +1,14 @@
 #include "platform/process_end.h"
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -21,6 +26,11 @@ EndHookSlot gEndHooks[kMaxEndHooks];
 volatile sig_atomic_t gEndHookCount = 0;
 
 EndTakeOver gEndTakeOver = nullptr;
+std::atomic<EndHook> gFirstOrderlyHook{nullptr};
+// A thread that is not the run's own hands its end to the run's thread.
+thread_local EndTakeOver tThreadEndTakeOver = nullptr;
+// Hooks may be added from any thread; the signal path only reads the table.
+std::mutex gAddHookLock;
 
 constexpr int kExitOnInterrupt = 130;  // 128 + SIGINT
 constexpr int kExitOnTerminate = 143;  // 128 + SIGTERM
@@ -37,6 +47,7 @@ void RunHooks(bool onSignal) {
 }
 
 void AddHook(EndHook hook, bool signalSafe) {
+  std::lock_guard<std::mutex> lock(gAddHookLock);
   for (int i = 0; i < gEndHookCount; ++i) {
     if (gEndHooks[i].Hook == hook) return;
   }
@@ -61,7 +72,13 @@ void AtProcessEnd(EndHook hook) { AddHook(hook, true); }
 
 void AtOrderlyEnd(EndHook hook) { AddHook(hook, false); }
 
-void RunEndHooks() { RunHooks(false); }
+void AtOrderlyEndFirst(EndHook hook) { gFirstOrderlyHook = hook; }
+
+void RunEndHooks() {
+  const EndHook first = gFirstOrderlyHook.exchange(nullptr);
+  if (first != nullptr) first();
+  RunHooks(false);
+}
 
 void InstallSignalHandlers() {
   struct sigaction action {};
@@ -74,9 +91,25 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+std::thread ThreadWithoutEndSignals(std::function<void()> body) {
+  // The new thread inherits the mask it is started with.
+  sigset_t endSignals;
+  sigset_t previous;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGINT);
+  sigaddset(&endSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &endSignals, &previous);
+  std::thread thread(std::move(body));
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return thread;
+}
+
 void SetEndTakeOver(EndTakeOver takeOver) { gEndTakeOver = takeOver; }
 
+void SetThreadEndTakeOver(EndTakeOver takeOver) { tThreadEndTakeOver = takeOver; }
+
 void EndProcess(int exitCode) {
+  if (tThreadEndTakeOver != nullptr) tThreadEndTakeOver(exitCode);
   if (gEndTakeOver != nullptr) gEndTakeOver(exitCode);
   RunEndHooks();
   std::fflush(stdout);

@@ -3,17 +3,26 @@
 // ends the run: a normal end, an error, or SIGINT / SIGTERM.
 #pragma once
 
+#include <functional>
+#include <thread>
+
 using EndHook = void (*)();
 
 // Hooks run last-registered first. They must be safe to run twice and, since
-// a signal may run them, use only async-signal-safe calls.
+// a signal may run them, use only async-signal-safe calls. Any thread may add one.
 void AtProcessEnd(EndHook hook);
 // A hook that frees memory, which a signal handler may not do: run by
 // EndProcess and RunEndHooks, skipped on SIGINT and SIGTERM (whose _exit
 // gives every byte back anyway).
 void AtOrderlyEnd(EndHook hook);
+// The one orderly hook that runs before all others: it stops the threads
+// that still use what the others release. Signals skip it too.
+void AtOrderlyEndFirst(EndHook hook);
 // Catches SIGINT and SIGTERM: runs the hooks and exits with 130 or 143.
 void InstallSignalHandlers();
+// Starts a thread that never takes SIGINT or SIGTERM, so that their handler
+// always runs on the thread that runs the hooks.
+std::thread ThreadWithoutEndSignals(std::function<void()> body);
 // Runs the hooks, flushes the standard streams and ends the process.
 [[noreturn]] void EndProcess(int exitCode);
 // For harnesses that run many inputs in one process (the fuzz targets): when
@@ -22,5 +31,8 @@ void InstallSignalHandlers();
 // normal end.
 using EndTakeOver = void (*)(int exitCode);
 void SetEndTakeOver(EndTakeOver takeOver);
+// The same for the calling thread only, before the process-wide one: a
+// worker thread hands its end to the thread that runs the hooks.
+void SetThreadEndTakeOver(EndTakeOver takeOver);
 // Runs the hooks without ending the process (a normal return from main).
 void RunEndHooks();

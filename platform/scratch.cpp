@@ -18,6 +18,7 @@ namespace {
 // Everything the end hook reads is in plain arrays, so that it can run from
 // a signal handler: the directory's path and the names handed out in it.
 constexpr int kMaxScratchNames = 64;
+constexpr int kDirectorySweeps = 8;
 
 char gDirectoryPath[PATH_MAX];
 char gScratchNames[kMaxScratchNames][NAME_MAX + 1];
@@ -58,10 +59,10 @@ void RemoveScratchFiles() {
   int directoryFd = open(gDirectoryPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd >= 0) {
     for (int i = 0; i < gScratchNameCount; ++i) unlinkat(directoryFd, gScratchNames[i], 0);
-    if (rmdir(gDirectoryPath) != 0 && errno == ENOTEMPTY) {
+    // The thread that reads ahead may make a file in between: sweep again,
+    // a few times, until the directory goes.
+    for (int sweep = 0; sweep < kDirectorySweeps && rmdir(gDirectoryPath) != 0 && errno == ENOTEMPTY; ++sweep)
       UnlinkEverything(directoryFd);
-      rmdir(gDirectoryPath);
-    }
     close(directoryFd);
   }
   gScratchNameCount = 0;

@@ -24,7 +24,7 @@ class ConsoleMessagesTest : public ::testing::Test {
     ResetConsoleMessages();
     SetClockForTest(kStartClock);
     JobSettings.Quiet = false;
-    ConsoleSetWindow(1, StatusTop, kScreenColumns, kOutputWindowBottom);
+    ConsoleSetWindow(1, StatusTopRow(), kScreenColumns, kOutputWindowBottom);
   }
   void TearDown() override {
     ConsoleStop();
@@ -38,9 +38,7 @@ class ConsoleMessagesTest : public ::testing::Test {
     return std::string(outData_, outSize_);
   }
   static void StartFrame(const char* number, const char* total) {
-    FrameNumberText = number;
-    FrameTotalText = total;
-    SetFrameLabel();
+    LabelOutputFrame(static_cast<uint32_t>(std::stoul(number)) - 1, static_cast<uint32_t>(std::stoul(total)));
   }
   // One step as the readers and the mapping report it, 600 ms per row.
   static void Step(std::string_view word, uint32_t rows) {
@@ -89,8 +87,11 @@ TEST_F(ConsoleMessagesTest, LabelPadsTheFrameNumberToTheTotalsWidth) {
   };
   for (const Case& c : cases) {
     StartFrame(c.Number, c.Total);
-    EXPECT_EQ(FrameLabel, c.Label);
-    EXPECT_TRUE(LabelPending);
+    EXPECT_EQ(FrameLabelText(), c.Label);
+    // The label waits for the frame's first status line.
+    BeginStatusLine();
+    ConsoleWriteLine();
+    EXPECT_TRUE(Out().ends_with(std::string(c.Label) + "\n")) << Out();
   }
 }
 
@@ -130,7 +131,7 @@ TEST_F(ConsoleMessagesTest, PercentagesAreThrottledAcrossSteps) {
     int64_t Clock;
     uint32_t Row, Rows;
     int ShownPercent;  // LastPercent after the update
-    uint32_t ShownAt;  // LastProgressTime after the update
+    uint32_t ShownAt;  // LastProgressClock() after the update
   };
   const Update updates[] = {
       {kStartClock, 25, 100, 25, kStartClock},             // the first change shows at once
@@ -143,8 +144,8 @@ TEST_F(ConsoleMessagesTest, PercentagesAreThrottledAcrossSteps) {
   for (const Update& u : updates) {
     SetClockForTest(u.Clock);
     ProgressUpdate(u.Row, u.Rows);
-    EXPECT_EQ(LastPercent, u.ShownPercent) << "at " << u.Clock;
-    EXPECT_EQ(LastProgressTime, u.ShownAt) << "at " << u.Clock;
+    EXPECT_EQ(LastPercentShown(), u.ShownPercent) << "at " << u.Clock;
+    EXPECT_EQ(LastProgressClock(), u.ShownAt) << "at " << u.Clock;
   }
   ProgressDone();
 
@@ -154,10 +155,10 @@ TEST_F(ConsoleMessagesTest, PercentagesAreThrottledAcrossSteps) {
   ProgressStart();
   SetClockForTest(kStartClock + 2700);
   ProgressUpdate(50, 100);
-  EXPECT_EQ(LastPercent, 0);
+  EXPECT_EQ(LastPercentShown(), 0);
   SetClockForTest(kStartClock + 2801);
   ProgressUpdate(50, 100);
-  EXPECT_EQ(LastPercent, 50);
+  EXPECT_EQ(LastPercentShown(), 50);
   ProgressDone();
   EXPECT_EQ(Out(), " (1 of 1) Scanning, 100%\n          Mapping, 100%\n");
 }
@@ -182,7 +183,7 @@ TEST_F(ConsoleMessagesTest, PercentageIsRoundedHalfToEven) {
     clock += 1000;
     SetClockForTest(clock);
     ProgressUpdate(c.Row, c.Rows);
-    EXPECT_EQ(LastPercent, c.Shown) << c.Row << " of " << c.Rows;
+    EXPECT_EQ(LastPercentShown(), c.Shown) << c.Row << " of " << c.Rows;
     ProgressDone();
   }
 }
@@ -215,7 +216,7 @@ TEST_F(ConsoleMessagesTest, StatusLinesOfAPaletteScanAndAFlic) {
   Step(" Scanning, ", 2);
   SetClockForTest(kStartClock + 2500);
   CloseStatusLine("Created palette,", start);
-  EXPECT_EQ(StatusTop, 5);
+  EXPECT_EQ(StatusTopRow(), 5);
 
   start = ClockMs();
   OpenStatusLine("Creating ANIM.FLC...");
@@ -223,7 +224,7 @@ TEST_F(ConsoleMessagesTest, StatusLinesOfAPaletteScanAndAFlic) {
   Step(" Mapping, ", 1);
   SetClockForTest(kStartClock + 2500 + 61000);
   CloseStatusLine("Created ANIM.FLC,", start);
-  EXPECT_EQ(StatusTop, 6);
+  EXPECT_EQ(StatusTopRow(), 6);
   EXPECT_EQ(ConsoleRow(), 6);  // later output scrolls under the two "Created" lines
 
   EXPECT_EQ(Out(),
@@ -246,7 +247,7 @@ TEST_F(ConsoleMessagesTest, QuietModeWritesOnlyTheLinesThatAlwaysShow) {
   StatusWriteLine(")");
   CloseStatusLine("Created ANIM.FLC,", start);
   EXPECT_EQ(Out(), "");
-  EXPECT_EQ(StatusTop, kFirstStatusRow);
+  EXPECT_EQ(StatusTopRow(), kFirstStatusRow);
 
   // A still writer's line: label, word, 0% and 100%, no percentage between.
   BeginStatusLine(WhenQuiet::Shown);
@@ -254,7 +255,7 @@ TEST_F(ConsoleMessagesTest, QuietModeWritesOnlyTheLinesThatAlwaysShow) {
   ProgressStart(WhenQuiet::Shown);
   SetClockForTest(kStartClock + 5000);
   ProgressUpdate(1, 2);
-  EXPECT_EQ(LastPercent, 0);
+  EXPECT_EQ(LastPercentShown(), 0);
   ProgressDone(WhenQuiet::Shown);
   EXPECT_EQ(Out(), " (1 of 3) Saving ANIM0001.GIF, 100%\n");
 }

@@ -230,14 +230,14 @@ TEST_F(VideoReaderTest, DecodingUpToAFrameShowsItsPercentage) {
 
   ProgressStart();
   const std::string far = FrameRgba(clip, 24);
-  EXPECT_EQ(LastPercent, 4);
+  EXPECT_EQ(LastPercentShown(), 4);
   ProgressDone();
   // The next frame in order is one decoding: no percentage, though 600 ms
   // have passed.
   SetClockForTest(100600);
   ProgressStart();
   FrameRgba(clip, 25);
-  EXPECT_EQ(LastPercent, 0);
+  EXPECT_EQ(LastPercentShown(), 0);
   ProgressDone();
 
   ConsoleStop();

@@ -1,5 +1,6 @@
 // BMP and DIB files: sizes with rows padded to a multiple of 4 bytes, the
 // bottom-up row order, and Pillow reading every depth.
+#include "core/layers.h"
 #include "output/bmp_writer.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST_F(WriteBmpTest, FileHoldsColourTableAndRowsFromTheBottom) {
   JobSettings.BytesPerPixel = 1;
   JobSettings.PaletteKind = PaletteKindCode::OptimalPerPicture;
   MakeFrame(3, 2, 1, {1, 2, 3, 4, 5, 6});
-  WriteBmp(frame_, drawn_, 0);
+  WriteBmp(frame_, drawn_, 0, CurrentPictureNames());
   const Bytes file = FileBytes(Path("FRAME.BMP"));
   ASSERT_EQ(file.size(), 54u + 1024u + 8u);
   EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 58), (Bytes{Palette[0][2], Palette[0][1], Palette[0][0], 0}));
@@ -104,7 +105,7 @@ TEST_F(WriteBmpTest, PillowReadsEveryDepthAndWidth) {
         const Bytes pixels = NoiseBytes(size_t{width} * height * frameBytes, width);
         MakeFrame(width, height, frameBytes, pixels);
         drawn_ = {width > 2 ? 1 : 0, 1, static_cast<int32_t>(width) - (width > 3 ? 2 : 1), 2};
-        WriteBmp(frame_, drawn_, 0);
+        WriteBmp(frame_, drawn_, 0, CurrentPictureNames());
         const std::filesystem::path path = Path(dib ? "FRAME.DIB" : "FRAME.BMP");
         const PillowPicture picture = ReadWithPillow(path);
         EXPECT_EQ(picture.Header, std::to_string(width) + " 4 " + depth.Mode);

@@ -1,5 +1,6 @@
 // GIF files of single frames: the layout around the code stream, and Pillow
 // reading every pixel as the palette colour of its index.
+#include "core/layers.h"
 #include "output/gif_writer.h"
 
 #include <gmock/gmock.h>
@@ -43,7 +44,7 @@ TEST_F(WriteGifTest, FileHoldsScreenPaletteImageAndTrailer) {
     SCOPED_TRACE(interlace ? "interlaced" : "sequential");
     JobSettings.InterlaceGif = interlace;
     MakeFrame(3, 2, 1, {1, 2, 3, 4, 5, 6});
-    WriteGif(frame_, drawn_, 0);
+    WriteGif(frame_, drawn_, 0, CurrentPictureNames());
     const Bytes file = FileBytes(Path("FRAME.GIF"));
     ASSERT_GT(file.size(), 13u + 768u + 10u + 3u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 13), (Bytes{'G', 'I', 'F', '8', '7', 'a', 3, 0, 2, 0, 0xD7, 0, 0}));
@@ -77,7 +78,7 @@ TEST_F(WriteGifTest, PillowReadsOneColourNoiseAndInterlacedPictures) {
     const Bytes indices = c.Noise ? NoiseBytes(count, c.Width) : Bytes(count, 77);
     JobSettings.InterlaceGif = c.Interlace;
     MakeFrame(c.Width, c.Height, 1, indices);
-    WriteGif(frame_, drawn_, 0);
+    WriteGif(frame_, drawn_, 0, CurrentPictureNames());
     ExpectPillowReads(c.Width, c.Height, indices);
   }
 }
@@ -91,7 +92,7 @@ TEST_F(WriteGifTest, PixelsOutsideTheDrawnRectangleAreIndexZero) {
     const Bytes indices = NoiseBytes(40 * 21, 3);
     MakeFrame(40, 21, 1, indices);
     drawn_ = {5, 3, 30, 17};
-    WriteGif(frame_, drawn_, 0);
+    WriteGif(frame_, drawn_, 0, CurrentPictureNames());
     Bytes expected(indices.size(), 0);
     for (uint32_t y = 3; y <= 17; ++y)
       for (uint32_t x = 5; x <= 30; ++x) expected[y * 40 + x] = indices[y * 40 + x];
@@ -102,7 +103,7 @@ TEST_F(WriteGifTest, PixelsOutsideTheDrawnRectangleAreIndexZero) {
 TEST_F(WriteGifTest, TooLittleMemoryForTheCodeTableEndsTheRun) {
   MakeFrame(3, 2, 1, {1, 2, 3, 4, 5, 6});
   SetAvailableMemoryForTest(25019);
-  EXPECT_EXIT(WriteGif(frame_, drawn_, 0), testing::ExitedWithCode(1),
+  EXPECT_EXIT(WriteGif(frame_, drawn_, 0, CurrentPictureNames()), testing::ExitedWithCode(1),
               testing::HasSubstr("ERROR: Not enough memory for codetable."));
   SetAvailableMemoryForTest(std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(Path("FRAME.GIF")));

@@ -1,6 +1,7 @@
 // MindImage RLE text: the worked 64 x 64 example, the 30-pair history, the
 // line lengths and checksum, the size rule, and files decoded here by the
 // format's reading rules.
+#include "core/layers.h"
 #include "output/mindimage_writer.h"
 
 #include <gmock/gmock.h>
@@ -184,7 +185,7 @@ TEST_F(WriteMindImageTest, FileDecodesToTheFramesLevels) {
   Bytes levels = NoiseBytes(128 * 64, 4);
   for (uint8_t& level : levels) level = static_cast<uint8_t>(level % 4 * 21);
   MakeFrame(128, 64, 1, levels);
-  WriteMindImage(frame_, drawn_, 0);
+  WriteMindImage(frame_, drawn_, 0, CurrentPictureNames());
   const DecodedPicture picture = Decode(ReadFileBytes(Path("FRAME.RLE")));
   EXPECT_TRUE(picture.Sound);
   EXPECT_EQ(picture.Width, 128u);
@@ -194,7 +195,7 @@ TEST_F(WriteMindImageTest, FileDecodesToTheFramesLevels) {
 
 TEST_F(WriteMindImageTest, OtherSizesAreRefused) {
   MakeFrame(100, 64, 1, Bytes(6400, 0));
-  EXPECT_EXIT(WriteMindImage(frame_, drawn_, 0), testing::ExitedWithCode(1),
+  EXPECT_EXIT(WriteMindImage(frame_, drawn_, 0, CurrentPictureNames()), testing::ExitedWithCode(1),
               testing::HasSubstr("ERROR: X and Y resolution must be 64, 128, 256, or 512."));
   EXPECT_FALSE(std::filesystem::exists(Path("FRAME.RLE")));
 }

@@ -1,5 +1,6 @@
 // PCX files: the run coding of one plane, the header, the red-first planes of
 // 24-bit rows, and Pillow reading both depths.
+#include "core/layers.h"
 #include "output/pcx_writer.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST_F(WritePcxTest, TrueColourRowsStoreRedThenGreenThenBlue) {
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
   // Blue, green, red, alpha of two pixels.
   MakeFrame(2, 1, 4, {0x01, 0x02, 0x03, 0xFF, 0x01, 0x05, 0xC7, 0xFF});
-  WritePcx(frame_, drawn_, 0);
+  WritePcx(frame_, drawn_, 0, CurrentPictureNames());
   const Bytes file = FileBytes(Path("FRAME.PCX"));
   ASSERT_EQ(file.size(), kPcxHeaderSize + 7);
   EXPECT_EQ(Bytes(file.begin() + kPcxHeaderSize, file.end()), (Bytes{3, 0xC1, 0xC7, 2, 5, 0xC2, 1}));
@@ -79,7 +80,7 @@ TEST_F(WritePcxTest, IndexedFileEndsWithThePalette) {
   JobSettings.BytesPerPixel = 1;
   JobSettings.PaletteKind = PaletteKindCode::OptimalPerPicture;
   MakeFrame(3, 2, 1, {1, 1, 1, 0xC8, 2, 2});
-  WritePcx(frame_, drawn_, 0);
+  WritePcx(frame_, drawn_, 0, CurrentPictureNames());
   const Bytes file = FileBytes(Path("FRAME.PCX"));
   ASSERT_EQ(file.size(), kPcxHeaderSize + 6 + 769);
   EXPECT_EQ(Bytes(file.begin() + kPcxHeaderSize, file.begin() + kPcxHeaderSize + 6),
@@ -102,7 +103,7 @@ TEST_F(WritePcxTest, PillowReadsBothDepths) {
       if (!noise)
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(0xC0 + (i / (frameBytes * 70)) % 3);
       MakeFrame(width, height, frameBytes, pixels);
-      WritePcx(frame_, drawn_, 0);
+      WritePcx(frame_, drawn_, 0, CurrentPictureNames());
       const PillowPicture picture = ReadWithPillow(Path("FRAME.PCX"));
       EXPECT_EQ(picture.Header, std::string("131 9 ") + (bytes == 1 ? "P" : "RGB"));
       ASSERT_EQ(picture.Rgba.size(), size_t{width} * height * 4);

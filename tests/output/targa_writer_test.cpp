@@ -169,7 +169,7 @@ class StillFileNameTest : public testing::Test {
 
   static std::string NameOf(const std::string& extension, uint32_t frame, uint16_t frames) {
     JobSettings.OutputFrameCount = frames;
-    return StillFileName(extension, frame);
+    return StillFileName(extension, frame, CurrentPictureNames());
   }
 };
 
@@ -315,7 +315,7 @@ TEST_F(WriteTargaTest, BottomUpUncompressedFileHoldsRowsFromTheBottom) {
   JobSettings.CompressTga = false;
   JobSettings.BottomUpTga = true;
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-  WriteTarga(CurrentFrame, DrawnRect, 0);
+  WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
   const std::string file = ReadFileBytes(directory_ / "FRAME.TGA");
   const Bytes expected{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 8,
                        10, 11, 12, 128, 13, 14, 15, 0, 16, 17, 18, 255,  // bottom row first
@@ -328,7 +328,7 @@ TEST_F(WriteTargaTest, OnlyTheDrawnRectangleIsWritten) {
   JobSettings.BytesPerPixel = 3;
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
   DrawnRect = {1, 1, 2, 1};
-  WriteTarga(CurrentFrame, DrawnRect, 0);
+  WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
   const std::string file = ReadFileBytes(directory_ / "FRAME.TGA");
   const Bytes expected{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 32,
                        0x82, 0, 0, 0,                            // top row: nothing drawn
@@ -336,7 +336,7 @@ TEST_F(WriteTargaTest, OnlyTheDrawnRectangleIsWritten) {
   EXPECT_EQ(Bytes(file.begin(), file.end()), expected);
 
   DrawnRect = {-1, -1, -1, -1};  // nothing drawn at all
-  WriteTarga(CurrentFrame, DrawnRect, 0);
+  WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
   const std::string empty = ReadFileBytes(directory_ / "FRAME.TGA");
   EXPECT_EQ(Bytes(empty.begin() + kTargaHeaderSize, empty.end()), (Bytes{0x82, 0, 0, 0, 0x82, 0, 0, 0}));
 }
@@ -360,7 +360,7 @@ TEST_F(WriteTargaTest, PillowReadsEveryDepth) {
     JobSettings.CompressTga = c.Compress;
     JobSettings.BottomUpTga = c.BottomUp;
     JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-    WriteTarga(CurrentFrame, DrawnRect, 0);
+    WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
     FreePicture(CurrentFrame);
     const PillowPicture picture = ReadWithPillow(directory_ / "FRAME.TGA");
     EXPECT_EQ(picture.Header, std::string("3 2 ") + c.Mode);
@@ -389,7 +389,7 @@ TEST_F(WriteTargaTest, PillowReadsEightBitsThroughTheColourMapOrAsGrey) {
       JobSettings.BytesPerPixel = 1;
       JobSettings.CompressTga = compress;
       JobSettings.PaletteKind = grey ? PaletteKindCode::Grey : PaletteKindCode::OptimalPerPicture;
-      WriteTarga(CurrentFrame, DrawnRect, 0);
+      WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
       FreePicture(CurrentFrame);
       const PillowPicture picture = ReadWithPillow(directory_ / "FRAME.TGA");
       EXPECT_EQ(picture.Header, grey ? "3 2 L" : "3 2 P");
@@ -409,7 +409,7 @@ TEST_F(WriteTargaTest, FrameOfIndicesIsNotReadAsTrueColour) {
   MakeFrame(1, {1, 2, 3, 4, 5, 6});
   JobSettings.BytesPerPixel = 3;
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-  EXPECT_EXIT(WriteTarga(CurrentFrame, DrawnRect, 0), testing::ExitedWithCode(1),
+  EXPECT_EXIT(WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames()), testing::ExitedWithCode(1),
               testing::HasSubstr("ERROR: The frame does not match the Targa output's size and depth."));
 }
 

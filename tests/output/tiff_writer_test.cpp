@@ -1,6 +1,7 @@
 // Greyscale TIFF: the 10-entry directory, the pixels at offset 134, Pillow
 // reading the grey of every pixel, and libtiff and ImageMagick reading the
 // files without a warning.
+#include "core/layers.h"
 #include "output/tiff_writer.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F(WriteTiffTest, PixelsAreTheGreyWeightSumsFromOffset134) {
   std::fill_n(pixels.begin(), 4, 255);  // white: the largest grey, 76 + 150 + 28
   MakeFrame(width, height, 4, pixels);
   drawn_ = {3, 3, 4, 4};  // the whole frame is written all the same
-  WriteTiff(frame_, drawn_, 0);
+  WriteTiff(frame_, drawn_, 0, CurrentPictureNames());
 
   Bytes grey(size_t{width} * height);
   for (size_t i = 0; i < grey.size(); ++i) {
@@ -85,7 +86,7 @@ TEST_F(WriteTiffTest, LibtiffAndImageMagickReadWithoutWarnings) {
     const std::string geometry = std::to_string(size.Width) + "x" + std::to_string(size.Height);
     SCOPED_TRACE(geometry);
     MakeFrame(size.Width, size.Height, 4, NoiseBytes(size_t{size.Width} * size.Height * 4, size.Width));
-    WriteTiff(frame_, drawn_, 0);
+    WriteTiff(frame_, drawn_, 0, CurrentPictureNames());
 
     const ProgramResult libtiff = RunProgram("/usr/bin/tiffinfo", {Path("FRAME.TIF").string()});
     EXPECT_EQ(libtiff.ExitCode, 0);

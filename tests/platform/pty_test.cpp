@@ -272,9 +272,7 @@ TEST(PseudoTerminalTest, PercentageIsRewrittenInPlace) {
     ConsoleClearScreen();
     ConsoleSetWindow(1, kFirstStatusRow, kScreenColumns, kOutputWindowBottom);
     SetClockForTest(100000);
-    FrameNumberText = "1";
-    FrameTotalText = "3";
-    SetFrameLabel();
+    LabelOutputFrame(0, 3);
     BeginStatusLine();
     StatusWrite(word);
     ProgressStart();

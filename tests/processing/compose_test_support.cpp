@@ -144,9 +144,7 @@ std::string ComposeTest::ComposeTranscript() {
   ResetConsoleMessages();
   std::FILE* out = std::tmpfile();
   ConsoleStartLog(out, stderr);
-  FrameNumberText = "1";
-  FrameTotalText = "1";
-  SetFrameLabel();
+  LabelOutputFrame(0, 1);
   Compose(0);
   ConsoleStop();
   std::rewind(out);

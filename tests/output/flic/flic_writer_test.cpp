@@ -336,7 +336,7 @@ TEST(FlicWriterTest, StatusLinesAndFrameLabels) {
   for (uint32_t i = 0; i < 10; ++i) run.Frames.push_back(BandedFrame(12, 3, 1, i));
   TempDir directory;
   std::vector<std::string> labels;
-  const FlicOutcome outcome = RunFlicWriter(run, directory.Path(), [&](uint32_t) { labels.push_back(FrameLabel); });
+  const FlicOutcome outcome = RunFlicWriter(run, directory.Path(), [&](uint32_t) { labels.push_back(FrameLabelText()); });
   const std::string name = (directory / "CLIP.FLC").string();
   EXPECT_EQ(MaskElapsed(outcome.Console), "Creating " + name + "...\nCreated " + name + ", time: # seconds.\n");
   ASSERT_EQ(labels.size(), 10u);

@@ -1,0 +1,62 @@
+// Frames composed ahead. While the run's thread maps, dithers and writes
+// frame i, a second thread reads and composes the frames after it, in the
+// order the pass will ask for them, at most kFramesAhead in hand. What the
+// composition writes on the console is kept with its frame and written when
+// the run's thread takes that frame, so the transcript is that of one thread;
+// an error while composing ends the run there too, when its frame is taken.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/frame_source.h"
+#include "core/picture_buffer.h"
+#include "platform/console_journal.h"
+
+inline constexpr size_t kFramesAhead = 2;
+
+// One composed frame, handed from the composing thread to the run's thread.
+struct FedFrame {
+  uint32_t Index = 0;
+  PictureBuffer Picture;
+  DrawnRectangle Drawn;
+  bool ColourMapped = false;
+  std::array<std::array<uint8_t, 4>, 256> Colours{};  // the palette its indices use
+  FrameNames Names;
+  ConsoleJournal Console;  // what composing it wrote
+  int EndCode = -1;        // >= 0: composing it ended the run with this exit code
+};
+
+struct FrameFeed {
+  ComposedFrameSource Compose;
+  std::vector<uint32_t> Order;  // the frames the pass takes, in order
+  size_t Taken = 0;             // how many of them the run's thread took
+  bool Ahead = false;           // a composing thread runs
+  std::thread Composer;
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::deque<FedFrame> Ready;   // composed and not yet taken
+  std::atomic<bool> Stopping{false};
+  bool Done = false;            // the composing thread has nothing more to do
+  bool Parked = false;          // ... and waits for the process to end
+  FedFrame Current;             // the frame the run's thread works on
+};
+
+// Whether frames are composed on a thread of their own: yes, unless the
+// environment sets QOR_THREADS=1.
+bool ComposesAhead();
+// Starts a pass that takes the frames of `order` in turn from `compose`.
+// With `ahead`, a second thread composes them (the composition's state then
+// belongs to it until StopFrameFeed).
+void StartFrameFeed(FrameFeed& feed, ComposedFrameSource compose, std::vector<uint32_t> order, bool ahead);
+// Frame `index`, which lasts until the next call. A frame asked out of the
+// expected order is composed here, after the composing thread stopped.
+ComposedFrame TakeFedFrame(FrameFeed& feed, uint32_t index);
+// Ends the pass: the composing thread stops, what it composed is released.
+void StopFrameFeed(FrameFeed& feed);
