@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/process_end.h"
 
@@ -25,6 +26,8 @@ char gScratchNames[kMaxScratchNames][NAME_MAX + 1];
 volatile sig_atomic_t gScratchNameCount = 0;
 std::string gScratchDirectory;
 bool gHookRegistered = false;
+// Names are handed out to the run's thread and the one that reads ahead.
+std::mutex gNamesLock;
 
 // The kernel's directory record for getdents64, which (unlike readdir) is a
 // plain system call and so safe in a signal handler.
@@ -89,7 +92,9 @@ std::string ScratchParentDirectory() {
   return parent;
 }
 
-bool CreateScratchDirectory() {
+namespace {
+
+bool MakeScratchDirectory() {
   if (!gScratchDirectory.empty()) return true;
   if (!gHookRegistered) {
     AtProcessEnd(RemoveScratchFiles);
@@ -121,8 +126,16 @@ bool CreateScratchDirectory() {
   return true;
 }
 
+}  // namespace
+
+bool CreateScratchDirectory() {
+  std::lock_guard<std::mutex> lock(gNamesLock);
+  return MakeScratchDirectory();
+}
+
 std::string ScratchPath(std::string_view name) {
-  if (gScratchDirectory.empty() && !CreateScratchDirectory()) return {};
+  std::lock_guard<std::mutex> lock(gNamesLock);
+  if (gScratchDirectory.empty() && !MakeScratchDirectory()) return {};
   RecordScratchName(name);
   return gScratchDirectory + "/" + std::string(name);
 }
@@ -132,6 +145,7 @@ const std::string& ScratchDirectory() {
 }
 
 void RemoveScratchDirectory() {
+  std::lock_guard<std::mutex> lock(gNamesLock);
   RemoveScratchFiles();
   gScratchDirectory.clear();
 }
