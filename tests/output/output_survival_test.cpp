@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/stored_zip.h"
 
 namespace {
 
@@ -146,7 +147,8 @@ TEST(OutputSurvivalTest, AFullDiskEndsTheRunAndLeavesTheOutputsThatWereThere) {
 // qor on a pseudo-terminal, so that the ESC key reaches it.
 class TerminalRun {
  public:
-  TerminalRun(const std::vector<std::string>& arguments, const fs::path& directory, const std::string& environment) {
+  TerminalRun(const std::vector<std::string>& arguments, const fs::path& directory,
+              const std::vector<std::string>& environment) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     const std::string slaveName = ptsname(master_);
@@ -159,7 +161,7 @@ class TerminalRun {
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
     if (chdir(directory.c_str()) != 0) _exit(121);
-    putenv(const_cast<char*>(environment.c_str()));
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv = {const_cast<char*>(QOR_BINARY)};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -240,7 +242,7 @@ TEST(OutputSurvivalTest, EscapeAndSignalsLeaveTheOutputsThatWereThere) {
       // (sanitizer) builds too.
       std::vector<std::string> arguments{"big.tga", "/REP200"};
       if (writesAsItGoes && writer.Outputs.size() == 1) arguments.emplace_back("/C50");
-      TerminalRun child(WithOption(arguments, writer), run.Work(), run.TmpEnvironment());
+      TerminalRun child(WithOption(arguments, writer), run.Work(), {run.TmpEnvironment()});
       ASSERT_TRUE(child.Started());
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (child.Output().find(writesAsItGoes ? "Reading" : "Scanning") == std::string::npos &&
@@ -264,6 +266,49 @@ TEST(OutputSurvivalTest, EscapeAndSignalsLeaveTheOutputsThatWereThere) {
       }
       run.ExpectEarlierOutputs(writer, stills ? writer.Outputs.size() : 0);
       run.ExpectNothingLeftOver(expected);
+    }
+  }
+}
+
+// The frames come from an archive, so that each is extracted into the
+// scratch directory while the frame before is mapped and written; the run is
+// stopped while the palette is scanned and while the flic is written, with
+// the frames read ahead on a thread of their own and on the run's thread.
+TEST(OutputSurvivalTest, StopsWhileTheNextFramesAreReadAheadLeaveNothingBehind) {
+  struct Stop {
+    const char* Label;
+    int Signal;  // 0: the ESC key
+    int ExitCode;
+  };
+  const Stop stops[] = {{"ESC key", 0, 1}, {"SIGTERM", SIGTERM, 143}, {"SIGINT", SIGINT, 130}};
+  std::vector<std::pair<std::string, std::string>> members;
+  for (uint32_t k = 0; k < 8; ++k) members.emplace_back("F" + std::to_string(k) + ".TGA", NoiseTarga(640, 480, k));
+  const std::string archive = StoredZip(members);
+  const Writer& flic = kWriters[0];
+  for (const char* threads : {"2", "1"}) {
+    for (const bool scanning : {true, false}) {
+      for (const Stop& stop : stops) {
+        SCOPED_TRACE(std::string(scanning ? "scanning, " : "writing, ") + stop.Label + ", QOR_THREADS=" + threads);
+        SurvivalRun run;
+        WriteFileBytes(run.Work() / "FRAMES.ZIP", archive);
+        const std::set<std::string> before = run.Names();
+        // Every frame is scanned; a long run, so the stop always comes in the
+        // pass it is meant for.
+        const std::vector<std::string> arguments{"FRAMES.ZIP", "/REP40"};
+        TerminalRun child(arguments, run.Work(), {run.TmpEnvironment(), std::string("QOR_THREADS=") + threads});
+        ASSERT_TRUE(child.Started());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (child.Output().find("Scanning") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+          child.DrainFor(std::chrono::milliseconds(5));
+        while (!scanning && !HasTemporaryOutput(run.Work()) && std::chrono::steady_clock::now() < deadline)
+          child.DrainFor(std::chrono::milliseconds(2));
+        if (stop.Signal == 0) child.Send("\x1b");
+        else kill(child.Pid(), stop.Signal);
+        EXPECT_EQ(child.Finish(), stop.ExitCode) << child.Output();
+        EXPECT_EQ(scanning, child.Output().find("Created palette") == std::string::npos) << child.Output();
+        run.ExpectEarlierOutputs(flic);
+        run.ExpectNothingLeftOver(before);
+      }
     }
   }
 }
