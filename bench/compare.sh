@@ -156,6 +156,13 @@ job_command() {  # job, sequence dir
     qor-hq) command=("$qor" "${frames[@]}" /HQ /OOUT) ;;
     qor-hq-df) command=("$qor" "${frames[@]}" /HQ /DF /OOUT) ;;
     qor-gif) command=("$qor" "$in-gif/ANIM.GIF" /DF /OOUT) ;;
+    # The same runs with the frames composed on the run's own thread.
+    qor-df-1) command=(env QOR_THREADS=1 "$qor" "${frames[@]}" /DF /OOUT) ;;
+    qor-1) command=(env QOR_THREADS=1 "$qor" "${frames[@]}" /OOUT) ;;
+    qor-b24-1) command=(env QOR_THREADS=1 "$qor" "${frames[@]}" /B24 /OOUT) ;;
+    # PNG frames (made untimed, as for gifski).
+    qor-png-df) command=("$qor" "$in"-png/F*.png /DF /OOUT) ;;
+    qor-png-df-1) command=(env QOR_THREADS=1 "$qor" "$in"-png/F*.png /DF /OOUT) ;;
     ffmpeg-gif) command=(ffmpeg -nostdin -v error -y -i "$in-gif/ANIM.GIF" -vf "$plain_palette" OUT.gif) ;;
     ffmpeg-fs) command=("${ffmpeg_in[@]}" -vf "$palette=dither=floyd_steinberg" OUT.gif) ;;
     ffmpeg-none) command=("${ffmpeg_in[@]}" -vf "$palette=dither=none" OUT.gif) ;;
@@ -190,6 +197,11 @@ job_label() {
     qor-hq) echo "qor /HQ" ;;
     qor-hq-df) echo "qor /HQ /DF" ;;
     qor-gif) echo "qor ANIM.GIF /DF" ;;
+    qor-df-1) echo "qor /DF, one thread" ;;
+    qor-1) echo "qor (no dither), one thread" ;;
+    qor-b24-1) echo "qor /B24, one thread" ;;
+    qor-png-df) echo "qor PNG /DF" ;;
+    qor-png-df-1) echo "qor PNG /DF, one thread" ;;
     ffmpeg-gif) echo "ffmpeg ANIM.GIF to GIF" ;;
     ffmpeg-fs) echo "ffmpeg GIF, FS" ;;
     ffmpeg-none) echo "ffmpeg GIF, no dither" ;;
@@ -210,23 +222,34 @@ peer_of() {
     qor-b16) echo ffmpeg-qtrle15 ;; qor-fg) echo ffmpeg-gifs ;;
     qor-fa | qor-fa-po | qor-fa-ly80 | qor-hq-df) echo ffmpeg-fs ;; qor-hq) echo ffmpeg-none ;;
     qor-gif) echo ffmpeg-gif ;;
+    qor-df-1 | qor-png-df | qor-png-df-1) echo ffmpeg-fs ;; qor-1) echo ffmpeg-none ;; qor-b24-1) echo ffmpeg-qtrle24 ;;
   esac
 }
 floor_of() {
-  case $1 in qor-df | qor-fg | qor-fa | qor-fa-po | qor-fa-ly80 | qor-hq-df) echo floor-fs ;; qor | qor-b24 | qor-b16 | qor-hq) echo floor ;; esac
+  case $1 in
+    qor-df | qor-df-1 | qor-fg | qor-fa | qor-fa-po | qor-fa-ly80 | qor-hq-df) echo floor-fs ;;
+    qor | qor-1 | qor-b24 | qor-b24-1 | qor-b16 | qor-hq) echo floor ;;
+  esac
 }
-# The refined palette and lossy coding against the same run without them.
+# The refined palette and lossy coding against the same run without them,
+# and two threads against one.
 base_of() {
-  case $1 in qor-hq) echo qor ;; qor-hq-df) echo qor-df ;; qor-fa-ly80) echo qor-fa ;; esac
+  case $1 in
+    qor-hq) echo qor ;; qor-hq-df) echo qor-df ;; qor-fa-ly80) echo qor-fa ;;
+    qor-df) echo qor-df-1 ;; qor) echo qor-1 ;; qor-b24) echo qor-b24-1 ;; qor-png-df) echo qor-png-df-1 ;;
+  esac
 }
 # Peers with no qor job of their own are compared with qor /DF.
 second_peers=(magick-fs gifski)
 
-jobs=(qor-df ffmpeg-fs qor ffmpeg-none qor-b24 ffmpeg-qtrle24 qor-b16 ffmpeg-qtrle15 qor-fg ffmpeg-gifs
-  qor-fa qor-fa-ly80 qor-fa-po qor-hq qor-hq-df qor-gif ffmpeg-gif magick-fs gifski floor floor-fs)
-gif_jobs=0
-for job in "${jobs[@]}"; do case $job in qor-gif | ffmpeg-gif) gif_jobs=1 ;; esac; done
+jobs=(qor-df qor-df-1 ffmpeg-fs qor qor-1 ffmpeg-none qor-b24 qor-b24-1 ffmpeg-qtrle24 qor-b16 ffmpeg-qtrle15
+  qor-fg ffmpeg-gifs qor-fa qor-fa-ly80 qor-fa-po qor-hq qor-hq-df qor-gif ffmpeg-gif qor-png-df qor-png-df-1
+  magick-fs gifski floor floor-fs)
 if [ -n "$job_list" ]; then IFS=, read -r -a jobs <<<"$job_list"; fi
+gif_jobs=0 png_jobs=0
+for job in "${jobs[@]}"; do
+  case $job in qor-gif | ffmpeg-gif) gif_jobs=1 ;; qor-png-*) png_jobs=1 ;; gifski) [ "$have_gifski" = 0 ] || png_jobs=1 ;; esac
+done
 
 # PSNR of each kept output against the sequence: the output is decoded with
 # ffmpeg to raw RGB, then qor_bench_psnr compares, once as it is and once
@@ -274,7 +297,7 @@ for sequence in "${sequence_list[@]}"; do
   count=$(default_frames "$sequence")
   [ -n "$count" ] || { echo "compare.sh: no sequence $sequence (pan, sprites or big)" >&2; exit 1; }
   dir=$(sequence_dir "$sequence" "$count")
-  if [ $have_gifski = 1 ] && [ ! -e "$dir-png/.complete" ]; then
+  if [ $png_jobs = 1 ] && [ ! -e "$dir-png/.complete" ]; then
     rm -rf "$dir-png" && mkdir -p "$dir-png"
     ffmpeg -nostdin -v error -f image2 -i "$dir/F%04d.TGA" "$dir-png/F%04d.png"
     touch "$dir-png/.complete"
