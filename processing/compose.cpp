@@ -80,12 +80,12 @@ ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load) {
     PictureShape shape = MakeLayerPicture(layer, LayerFrameIndex(layer, frame), load);
     PictureWidth = shape.Width;
     PictureHeight = shape.Height;
-    if (layer.ScaleMode == kSmoothScale) ScaleSmooth();
-    else if (layer.ScaleMode == kFastScale) ScaleFast();
+    if (layer.ScaleMode == kSmoothScale) ScaleSmooth(layer, PictureWidth, PictureHeight);
+    else if (layer.ScaleMode == kFastScale) ScaleFast(layer, PictureWidth, PictureHeight);
     ClipPicture(layer.LayerPicture, PictureWidth, PictureHeight, layer.AfterClipLeft, layer.AfterClipTop,
                 layer.AfterClipWidth, layer.AfterClipHeight);
-    RotateLayer(frame);
-    PixelPosition position = PlaceLayer(layer, frame, PictureWidth, PictureHeight);
+    RotateLayer(layer, frame, PictureWidth, PictureHeight, OpaquePicture);
+    PixelPosition position = PlaceLayer(layer, frame, PictureWidth, PictureHeight, OpaquePicture);
     shape.Width = PictureWidth;
     shape.Height = PictureHeight;
 
