@@ -91,13 +91,13 @@ ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load) {
 
     // The first layer drawn is the background; a layer without frames adds nothing.
     if (CurrentFrame.Block == nullptr) {
-      PasteFirstLayer(layer.LayerPicture, shape, position, severalLayers);
+      PasteFirstLayer(CurrentFrame, DrawnRect, layer.LayerPicture, shape, position, severalLayers);
       frameColourMapped = shape.ColourMapped;
     } else {
       if (shape.ColourMapped || frameColourMapped) NeedsTrueColour("a second layer");
-      BlendLayer(layer.LayerPicture, shape, position);
+      BlendLayer(CurrentFrame, DrawnRect, layer.LayerPicture, shape, position);
     }
   }
-  if (CurrentFrame.Block == nullptr) StartEmptyFrame();
+  if (CurrentFrame.Block == nullptr) StartEmptyFrame(CurrentFrame);
   return {CurrentFrame, DrawnRect, frameColourMapped};
 }
