@@ -94,7 +94,7 @@ bool UsesErrorDiffusion() {
 }
 
 // The animation writers take each frame over from the composition.
-void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
+void ProduceAnimation(FrameComposition& work, void (*writeAnimation)(const FrameSource&)) {
   // The error-diffusion table lives for the whole output run.
   const bool errorDiffusion = UsesErrorDiffusion();
   if (errorDiffusion) StartErrorTable();
@@ -103,9 +103,9 @@ void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
   StableFrames* const keep = JobSettings.StableFrames ? &stable : nullptr;
   FramePalettes palettes;
   FramePalettes* const staying = JobSettings.StableFrames ? &palettes : nullptr;
-  writeAnimation([keep, staying](uint32_t index, PictureBuffer& frame) {
-    ProduceFrame(index, keep, staying);
-    MovePicture(frame, CurrentFrame);
+  writeAnimation([&work, keep, staying](uint32_t index, PictureBuffer& frame) {
+    ProduceFrame(work, index, keep, staying);
+    MovePicture(frame, work.Frame);
   });
   ReleaseStableFrames(stable);
   if (errorDiffusion) ReleaseErrorTable();
@@ -127,10 +127,10 @@ void BuildGammaTables() {
     for (ChannelGroup& group : layer.Groups) BuildGammaTable(group.Gamma, group.GammaTable);
 }
 
-void ProduceFrame(uint32_t index, StableFrames* stable, FramePalettes* palettes) {
+void ProduceFrame(FrameComposition& work, uint32_t index, StableFrames* stable, FramePalettes* palettes) {
   const JobSettingsRecord& settings = JobSettings;
   const OutputFormatCode format = settings.OutputFormat;
-  const ComposedFrame frame = ComposeFrame(index);
+  const ComposedFrame frame = ComposeFrame(work, index);
   if (!settings.RemapColourMapped && !frame.ColourMapped)
     FatalError("Can't specify /NM unless you're using colormapped pictures.");
   // Kept indices have no true-colour form to be written or packed in.
@@ -154,14 +154,14 @@ void ProduceFrame(uint32_t index, StableFrames* stable, FramePalettes* palettes)
   if (perPictureTree) ReleaseTree();
 }
 
-void ProduceStillPictures() {
+void ProduceStillPictures(FrameComposition& work) {
   const uint32_t writeStart = ClockMs();
   const bool errorDiffusion = UsesErrorDiffusion();
   if (errorDiffusion) StartErrorTable();
   const uint32_t frameCount = JobSettings.OutputFrameCount;
   for (uint32_t index = 0; index < frameCount; ++index) {
     LabelOutputFrame(index, frameCount);
-    ProduceFrame(index);
+    ProduceFrame(work, index);
     PollEscape();
   }
   if (errorDiffusion) ReleaseErrorTable();
@@ -173,19 +173,21 @@ void ProduceStillPictures() {
 void ProduceOutput() {
   BuildGreyWeights();
   BuildGammaTables();
+  FrameComposition work;
   // A run whose frames give no colour for an octree palette ends here with
   // its message, before any output file is made.
-  PreparePalette(ComposeFrame);
+  PreparePalette([&work](uint32_t index) { return ComposeFrame(work, index); });
 
   switch (JobSettings.OutputFormat) {
     case OutputFormatCode::Col:  WriteColFile(); break;
     case OutputFormatCode::Map:  WriteMapFile(); break;
-    case OutputFormatCode::Van:  ProduceAnimation(WriteVan); break;
-    case OutputFormatCode::Flic: ProduceAnimation(WriteFlic); break;
-    case OutputFormatCode::AnimatedGif: ProduceAnimation(WriteAnimatedGif); break;
-    default:                     ProduceStillPictures(); break;
+    case OutputFormatCode::Van:  ProduceAnimation(work, WriteVan); break;
+    case OutputFormatCode::Flic: ProduceAnimation(work, WriteFlic); break;
+    case OutputFormatCode::AnimatedGif: ProduceAnimation(work, WriteAnimatedGif); break;
+    default:                     ProduceStillPictures(work); break;
   }
 
+  FreePicture(work.Frame);
   ReleaseRun();
   StatusWrite("Total time: ");
   WriteElapsed(ClockMs() - RunStartTime);

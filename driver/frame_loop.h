@@ -5,6 +5,7 @@
 
 #include "colour/frame_palettes.h"
 #include "colour/stable_frames.h"
+#include "processing/compose.h"
 
 // ClockMs when the run started, for "Total time: ".
 extern uint32_t RunStartTime;
@@ -13,13 +14,15 @@ extern uint32_t RunStartTime;
 // run's layers and blocks, and writes "Total time: ".
 void ProduceOutput();
 // The per-frame step of every output kind for output frame `index`
-// (0-based): compose, build a per-picture palette, map, and (for stills)
-// write and release the frame. Flic and VAN writers take CurrentFrame over.
-// An animation whose frames keep still where the pictures do hands in its
-// `stable` record and, for palettes of their own, its `palettes`.
-void ProduceFrame(uint32_t index, StableFrames* stable = nullptr, FramePalettes* palettes = nullptr);
+// (0-based): compose into work.Frame, build a per-picture palette, map, and
+// (for stills) write and release the frame. The animation writers take
+// work.Frame over. An animation whose frames keep still where the pictures
+// do hands in its `stable` record and, for palettes of their own, its
+// `palettes`.
+void ProduceFrame(FrameComposition& work, uint32_t index, StableFrames* stable = nullptr,
+                  FramePalettes* palettes = nullptr);
 
 // The gamma table of every group of every layer.
 void BuildGammaTables();
 // One still picture per output frame, followed by " (Time: ...)".
-void ProduceStillPictures();
+void ProduceStillPictures(FrameComposition& work);
