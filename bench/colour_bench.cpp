@@ -11,9 +11,9 @@
 
 #include "colour/colour_tree.h"
 #include "colour/map_frame.h"
+#include "core/frame_source.h"
 #include "core/job_settings.h"
 #include "core/picture_buffer.h"
-#include "processing/compose.h"
 
 namespace {
 
@@ -48,20 +48,22 @@ PhotoFrame& Photo() {
   return frame;
 }
 
+constexpr DrawnRectangle kWholePhoto{0, 0, static_cast<int32_t>(kWidth) - 1, static_cast<int32_t>(kHeight) - 1};
+
 // The whole photo as a composed frame, for the scanning pass.
-ComposedFrame PhotoComposed() { return {Photo().Picture, DrawnRect, false}; }
+ComposedFrame PhotoComposed() { return {Photo().Picture, kWholePhoto, false}; }
 
 void PrepareRun() {
   JobSettings = JobSettingsRecord{};
   JobSettings.Quiet = true;
   JobSettings.PaletteKind = PaletteKindCode::Optimal;
-  DrawnRect = {0, 0, static_cast<int32_t>(kWidth) - 1, static_cast<int32_t>(kHeight) - 1};
 }
 
-void CopyPhotoToCurrentFrame() {
-  FreePicture(CurrentFrame);
-  AllocPicture(CurrentFrame, 4 * kWidth, kHeight);
-  std::memcpy(CurrentFrame.Block, Photo().Picture.Block, size_t{4} * kWidth * kHeight);
+// A fresh copy of the photo for a pass that maps it in place.
+void CopyPhotoTo(PictureBuffer& frame) {
+  FreePicture(frame);
+  AllocPicture(frame, 4 * kWidth, kHeight);
+  std::memcpy(frame.Block, Photo().Picture.Block, size_t{4} * kWidth * kHeight);
 }
 
 void BM_ScanPicture(benchmark::State& state) {
@@ -84,13 +86,14 @@ void BM_MapFrame(benchmark::State& state, DitherKindCode dither) {
   BuildPalette();
   JobSettings.DitherKind = dither;
   StartErrorTable();
+  PictureBuffer frame;
   for (auto _ : state) {
     state.PauseTiming();
-    CopyPhotoToCurrentFrame();
+    CopyPhotoTo(frame);
     state.ResumeTiming();
-    MapFrame(CurrentFrame, DrawnRect);
+    MapFrame(frame, kWholePhoto);
   }
-  FreePicture(CurrentFrame);
+  FreePicture(frame);
   ReleaseErrorTable();
   ReleaseTree();
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -112,13 +115,14 @@ void BM_PackPixels(benchmark::State& state, uint32_t bytesPerPixel) {
   PrepareRun();
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
   JobSettings.BytesPerPixel = static_cast<uint16_t>(bytesPerPixel);
+  PictureBuffer frame;
   for (auto _ : state) {
     state.PauseTiming();
-    CopyPhotoToCurrentFrame();
+    CopyPhotoTo(frame);
     state.ResumeTiming();
-    MapFrame(CurrentFrame, DrawnRect);
+    MapFrame(frame, kWholePhoto);
   }
-  FreePicture(CurrentFrame);
+  FreePicture(frame);
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK_CAPTURE(BM_PackPixels, 15, 2)->Unit(benchmark::kMillisecond);
@@ -132,17 +136,18 @@ void BM_PicturePalette(benchmark::State& state) {
   JobSettings.DitherKind = DitherKindCode::FloydSteinberg;
   const DrawnRectangle corner{0, 0, 319, 199};
   StartErrorTable();
+  PictureBuffer frame;
   for (auto _ : state) {
     state.PauseTiming();
-    CopyPhotoToCurrentFrame();
+    CopyPhotoTo(frame);
     state.ResumeTiming();
     ResetColourTree(kPaletteColourLimit);
-    ScanPicture({CurrentFrame, corner, false});
+    ScanPicture({frame, corner, false});
     BuildPalette();
-    MapFrame(CurrentFrame, corner);
+    MapFrame(frame, corner);
     ReleaseTree();
   }
-  FreePicture(CurrentFrame);
+  FreePicture(frame);
   ReleaseErrorTable();
   state.SetItemsProcessed(state.iterations() * 320 * 200);
 }

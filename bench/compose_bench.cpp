@@ -87,10 +87,11 @@ void BM_Compose(benchmark::State& state, const std::vector<std::string>& argumen
   SettleArguments();
   BuildGreyWeights();
   BuildGammaTables();
+  FrameComposition work;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ComposeFrame(0).Picture.Block);
+    benchmark::DoNotOptimize(ComposeFrame(work, 0).Picture.Block);
     state.PauseTiming();
-    FreePicture(CurrentFrame);
+    FreePicture(work.Frame);
     state.ResumeTiming();
   }
   ReleaseLayers();

@@ -196,11 +196,14 @@ void ProduceOutput() {
   BuildGreyWeights();
   BuildGammaTables();
   const bool ahead = ComposesAhead();
+  // The composition belongs to whichever thread composes the frames.
+  FrameComposition work;
+  const ComposedFrameSource compose = [&work](uint32_t index) { return ComposeFrame(work, index); };
   FrameFeed feed;
   {
     // A run whose frames give no colour for an octree palette ends here with
     // its message, before any output file is made.
-    StartFrameFeed(feed, ComposeFrame, PaletteFrameOrder(), ahead);
+    StartFrameFeed(feed, compose, PaletteFrameOrder(), ahead);
     PreparePalette([&feed](uint32_t index) { return TakeFedFrame(feed, index); });
     StopFrameFeed(feed);
     FreePicture(feed.Current.Picture);
@@ -208,7 +211,7 @@ void ProduceOutput() {
 
   const OutputFormatCode format = JobSettings.OutputFormat;
   if (format != OutputFormatCode::Col && format != OutputFormatCode::Map)
-    StartFrameFeed(feed, ComposeFrame, EveryFrame(), ahead);
+    StartFrameFeed(feed, compose, EveryFrame(), ahead);
   switch (format) {
     case OutputFormatCode::Col:  WriteColFile(); break;
     case OutputFormatCode::Map:  WriteMapFile(); break;
@@ -220,6 +223,7 @@ void ProduceOutput() {
   StopFrameFeed(feed);
   FreePicture(feed.Current.Picture);
 
+  FreePicture(work.Frame);
   ReleaseRun();
   StatusWrite("Total time: ");
   WriteElapsed(ClockMs() - RunStartTime);

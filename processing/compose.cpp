@@ -1,5 +1,5 @@
 // One output frame: every layer makes its picture from its channel groups,
-// goes through its geometric steps, is placed and pasted into CurrentFrame.
+// goes through its geometric steps, is placed and pasted into the frame.
 #include "processing/compose.h"
 
 #include "core/layers.h"
@@ -14,11 +14,6 @@
 #include "processing/placement.h"
 #include "processing/rotation.h"
 #include "processing/scaling.h"
-
-PictureBuffer CurrentFrame;
-DrawnRectangle DrawnRect;
-int32_t PictureWidth = 0;
-int32_t PictureHeight = 0;
 
 namespace {
 
@@ -64,40 +59,47 @@ PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) 
 
 }  // namespace
 
-ComposedFrame ComposeFrame(uint32_t frame) { return ComposeFrameFrom(frame, LoadPicture); }
+ComposedFrame ComposeFrame(FrameComposition& work, uint32_t frame) {
+  return ComposeFrameFrom(work, frame, LoadPicture);
+}
 
-ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load) {
-  FreePicture(CurrentFrame);
-  DrawnRect = DrawnRectangle{};
+ComposedFrame ComposeFrameFrom(FrameComposition& work, uint32_t frame, PictureLoader load) {
+  FreePicture(work.Frame);
+  work.Drawn = DrawnRectangle{};
   const bool severalLayers = Layers.size() > 1;
   bool frameColourMapped = false;
   for (size_t l = 0; l < Layers.size(); ++l) {
     Layer& layer = Layers[l];
     OpaquePicture = l == 0 && JobSettings.BytesPerPixel != kTrueColourDepth;
     if (layer.FrameCount == 0) continue;
+    // LoadPicture finds the layer and group to load from here.
     JobSettings.CurrentLayer = static_cast<uint16_t>(l);
 
     PictureShape shape = MakeLayerPicture(layer, LayerFrameIndex(layer, frame), load);
-    PictureWidth = shape.Width;
-    PictureHeight = shape.Height;
-    if (layer.ScaleMode == kSmoothScale) ScaleSmooth();
-    else if (layer.ScaleMode == kFastScale) ScaleFast();
-    ClipPicture(layer.LayerPicture, PictureWidth, PictureHeight, layer.AfterClipLeft, layer.AfterClipTop,
-                layer.AfterClipWidth, layer.AfterClipHeight);
-    RotateLayer(frame);
-    PixelPosition position = PlaceLayer(layer, frame, PictureWidth, PictureHeight);
-    shape.Width = PictureWidth;
-    shape.Height = PictureHeight;
+    // The readers of pictures that may hold transparent pixels clear the flag.
+    work.OpaquePicture = OpaquePicture;
+    int32_t& width = work.PictureWidth;
+    int32_t& height = work.PictureHeight;
+    width = shape.Width;
+    height = shape.Height;
+    if (layer.ScaleMode == kSmoothScale) ScaleSmooth(layer, width, height);
+    else if (layer.ScaleMode == kFastScale) ScaleFast(layer, width, height);
+    ClipPicture(layer.LayerPicture, width, height, layer.AfterClipLeft, layer.AfterClipTop, layer.AfterClipWidth,
+                layer.AfterClipHeight);
+    RotateLayer(layer, frame, width, height, work.OpaquePicture);
+    PixelPosition position = PlaceLayer(layer, frame, width, height, work.OpaquePicture);
+    shape.Width = width;
+    shape.Height = height;
 
     // The first layer drawn is the background; a layer without frames adds nothing.
-    if (CurrentFrame.Block == nullptr) {
-      PasteFirstLayer(layer.LayerPicture, shape, position, severalLayers);
+    if (work.Frame.Block == nullptr) {
+      PasteFirstLayer(work.Frame, work.Drawn, layer.LayerPicture, shape, position, severalLayers);
       frameColourMapped = shape.ColourMapped;
     } else {
       if (shape.ColourMapped || frameColourMapped) NeedsTrueColour("a second layer");
-      BlendLayer(layer.LayerPicture, shape, position);
+      BlendLayer(work.Frame, work.Drawn, layer.LayerPicture, shape, position);
     }
   }
-  if (CurrentFrame.Block == nullptr) StartEmptyFrame();
-  return {CurrentFrame, DrawnRect, frameColourMapped};
+  if (work.Frame.Block == nullptr) StartEmptyFrame(work.Frame);
+  return {work.Frame, work.Drawn, frameColourMapped};
 }

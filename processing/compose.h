@@ -6,25 +6,29 @@
 #include "core/frame_source.h"
 #include "core/picture_buffer.h"
 
-// The frame being composed and the part of it drawn into.
-extern PictureBuffer CurrentFrame;
-extern DrawnRectangle DrawnRect;
-// OpaquePicture is declared in input/reader_state.h (a reader of pictures
-// that may hold transparent pixels clears it).
-
-// Size in pixels of the layer picture being worked on. The layer's geometric
-// steps (scaling, rotation, shifting) read and update it.
-extern int32_t PictureWidth;
-extern int32_t PictureHeight;
+// The work of composing frames, owned by whoever composes them (one per
+// output run): the frame being composed, the part of it drawn into, and the
+// layer picture being worked on.
+struct FrameComposition {
+  PictureBuffer Frame;
+  DrawnRectangle Drawn;
+  // Size in pixels of the layer picture; the layer's geometric steps
+  // (scaling, rotation, shifting) update it.
+  int32_t PictureWidth = 0;
+  int32_t PictureHeight = 0;
+  // The layer picture has no transparent pixels, so rotation and shifting
+  // blend in the opaque form.
+  bool OpaquePicture = false;
+};
 
 // Loads entry `index` of the current layer's current group into an empty
 // buffer and gives its shape, as LoadPicture does.
 using PictureLoader = PictureShape (*)(uint32_t index, PictureBuffer& buffer);
 
-// Composes output frame `frame` (0-based) into CurrentFrame, loading pictures
+// Composes output frame `frame` (0-based) into work.Frame, loading pictures
 // with LoadPicture, and hands back the frame with its drawn rectangle and
-// whether it holds palette indices. CurrentFrame must be empty (the previous
+// whether it holds palette indices. work.Frame must be empty (the previous
 // frame was handed on or released).
-ComposedFrame ComposeFrame(uint32_t frame);
+ComposedFrame ComposeFrame(FrameComposition& work, uint32_t frame);
 // The same for any frame and loader.
-ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load);
+ComposedFrame ComposeFrameFrom(FrameComposition& work, uint32_t frame, PictureLoader load);

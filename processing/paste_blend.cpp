@@ -46,33 +46,33 @@ PasteArea CutToFrame(const PictureShape& shape, PixelPosition position) {
 bool IsEmpty(const DrawnRectangle& rect) { return rect.Right < rect.Left || rect.Bottom < rect.Top || rect.Left < 0; }
 
 // The drawn rectangle grows to include the pasted area.
-void IncludeInDrawnRect(const PasteArea& area) {
+void IncludeInDrawnRect(DrawnRectangle& drawn, const PasteArea& area) {
   if (area.Width <= 0 || area.Height <= 0) return;
   DrawnRectangle added{area.FrameX, area.FrameY, area.FrameX + area.Width - 1, area.FrameY + area.Height - 1};
-  if (IsEmpty(DrawnRect)) {
-    DrawnRect = added;
+  if (IsEmpty(drawn)) {
+    drawn = added;
     return;
   }
-  DrawnRect.Left = std::min(DrawnRect.Left, added.Left);
-  DrawnRect.Top = std::min(DrawnRect.Top, added.Top);
-  DrawnRect.Right = std::max(DrawnRect.Right, added.Right);
-  DrawnRect.Bottom = std::max(DrawnRect.Bottom, added.Bottom);
+  drawn.Left = std::min(drawn.Left, added.Left);
+  drawn.Top = std::min(drawn.Top, added.Top);
+  drawn.Right = std::max(drawn.Right, added.Right);
+  drawn.Bottom = std::max(drawn.Bottom, added.Bottom);
 }
 
 uint32_t FrameRows() { return static_cast<uint32_t>(std::max<int16_t>(JobSettings.OutputHeight, 0)); }
 
-void AllocFrame(uint32_t pixelBytes) {
+void AllocFrame(PictureBuffer& frame, uint32_t pixelBytes) {
   const uint32_t width = static_cast<uint32_t>(std::max<int16_t>(JobSettings.OutputWidth, 0));
-  AllocPicture(CurrentFrame, width * pixelBytes, FrameRows());
+  AllocPicture(frame, width * pixelBytes, FrameRows());
 }
 
 // Inside the drawn rectangle the background becomes opaque, as if laid over
 // black: colours weighted by their alpha.
-void FlattenDrawnRect() {
-  if (IsEmpty(DrawnRect)) return;
-  for (int32_t y = DrawnRect.Top; y <= DrawnRect.Bottom; ++y) {
-    uint8_t* pixel = CurrentFrame.Rows[y] + static_cast<size_t>(DrawnRect.Left) * kTrueColourBytes;
-    for (int32_t x = DrawnRect.Left; x <= DrawnRect.Right; ++x, pixel += kTrueColourBytes) {
+void FlattenDrawnRect(PictureBuffer& frame, const DrawnRectangle& drawn) {
+  if (IsEmpty(drawn)) return;
+  for (int32_t y = drawn.Top; y <= drawn.Bottom; ++y) {
+    uint8_t* pixel = frame.Rows[y] + static_cast<size_t>(drawn.Left) * kTrueColourBytes;
+    for (int32_t x = drawn.Left; x <= drawn.Right; ++x, pixel += kTrueColourBytes) {
       const uint32_t alpha = pixel[kAlphaByte];
       if (alpha == kOpaque) continue;
       pixel[kBlueByte] = ScaleByAlpha(pixel[kBlueByte], alpha);
@@ -104,52 +104,54 @@ void BlendRow(const uint8_t* source, uint8_t* target, int32_t width) {
 
 }  // namespace
 
-void PasteFirstLayer(PictureBuffer& picture, const PictureShape& shape, PixelPosition position, bool showProgress) {
+void PasteFirstLayer(PictureBuffer& frame, DrawnRectangle& drawn, PictureBuffer& picture, const PictureShape& shape,
+                     PixelPosition position, bool showProgress) {
   if (showProgress) {
     BeginStatusLine();
     StatusWrite(" Building composition, ");
     ProgressStart();
   }
-  FreePicture(CurrentFrame);
+  FreePicture(frame);
   const bool wholeFrame = position.X == 0 && position.Y == 0 && shape.Width == JobSettings.OutputWidth &&
                           shape.Height == JobSettings.OutputHeight && shape.Width > 0 && shape.Height > 0;
   if (wholeFrame) {
     // Already the frame: it keeps its alpha.
-    MovePicture(CurrentFrame, picture);
-    DrawnRect = DrawnRectangle{0, 0, shape.Width - 1, shape.Height - 1};
+    MovePicture(frame, picture);
+    drawn = DrawnRectangle{0, 0, shape.Width - 1, shape.Height - 1};
   } else {
     const uint32_t pixelBytes = shape.ColourMapped ? 1 : kTrueColourBytes;
-    AllocFrame(pixelBytes);
+    AllocFrame(frame, pixelBytes);
     const PasteArea area = CutToFrame(shape, position);
-    IncludeInDrawnRect(area);
+    IncludeInDrawnRect(drawn, area);
     for (int32_t r = 0; r < area.Height && area.Width > 0; ++r) {
-      std::memcpy(CurrentFrame.Rows[area.FrameY + r] + static_cast<size_t>(area.FrameX) * pixelBytes,
+      std::memcpy(frame.Rows[area.FrameY + r] + static_cast<size_t>(area.FrameX) * pixelBytes,
                   picture.Rows[area.SourceY + r] + static_cast<size_t>(area.SourceX) * pixelBytes,
                   static_cast<size_t>(area.Width) * pixelBytes);
       if (showProgress) ProgressUpdate(static_cast<uint32_t>(r), FrameRows());
     }
     FreePicture(picture);
-    if (!shape.ColourMapped) FlattenDrawnRect();
+    if (!shape.ColourMapped) FlattenDrawnRect(frame, drawn);
   }
   if (showProgress) ProgressDone();
 }
 
-void BlendLayer(PictureBuffer& picture, const PictureShape& shape, PixelPosition position) {
+void BlendLayer(PictureBuffer& frame, DrawnRectangle& drawn, PictureBuffer& picture, const PictureShape& shape,
+                PixelPosition position) {
   BeginStatusLine();
   StatusWrite(" Adding to composition, ");
   ProgressStart();
   const PasteArea area = CutToFrame(shape, position);
-  IncludeInDrawnRect(area);
+  IncludeInDrawnRect(drawn, area);
   for (int32_t r = 0; r < area.Height && area.Width > 0; ++r) {
     BlendRow(picture.Rows[area.SourceY + r] + static_cast<size_t>(area.SourceX) * kTrueColourBytes,
-             CurrentFrame.Rows[area.FrameY + r] + static_cast<size_t>(area.FrameX) * kTrueColourBytes, area.Width);
+             frame.Rows[area.FrameY + r] + static_cast<size_t>(area.FrameX) * kTrueColourBytes, area.Width);
     ProgressUpdate(static_cast<uint32_t>(r), FrameRows());
   }
   ProgressDone();
   FreePicture(picture);
 }
 
-void StartEmptyFrame() {
-  FreePicture(CurrentFrame);
-  AllocFrame(kTrueColourBytes);
+void StartEmptyFrame(PictureBuffer& frame) {
+  FreePicture(frame);
+  AllocFrame(frame, kTrueColourBytes);
 }

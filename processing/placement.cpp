@@ -79,7 +79,7 @@ RealPosition BasedPosition(const Layer& layer, RealPosition keyed, int32_t width
   return position;
 }
 
-PixelPosition PlaceLayer(const Layer& layer, uint32_t frame, int32_t width, int32_t height) {
+PixelPosition PlaceLayer(Layer& layer, uint32_t frame, int32_t& width, int32_t& height, bool opaque) {
   RealPosition keyed = KeyedPosition(layer, frame, JobSettings.OutputFrameCount);
   RealPosition position = BasedPosition(layer, keyed, width, height);
   PixelPosition whole{WholePixels(position.X), WholePixels(position.Y)};
@@ -88,6 +88,6 @@ PixelPosition PlaceLayer(const Layer& layer, uint32_t frame, int32_t width, int3
   const bool nearY = std::abs(position.Y) < kFarPosition;
   const float fx = nearX ? position.X - static_cast<float>(whole.X) : 0.0f;
   const float fy = nearY ? position.Y - static_cast<float>(whole.Y) : 0.0f;
-  if (fx != 0.0f || fy != 0.0f) ShiftPicture(fx, fy);
+  if (fx != 0.0f || fy != 0.0f) ShiftPicture(layer, width, height, fx, fy, opaque);
   return whole;
 }

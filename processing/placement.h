@@ -23,6 +23,7 @@ RealPosition KeyedPosition(const Layer& layer, uint32_t frame, uint32_t frameCou
 // The keyed position measured from the placement base for a width x height
 // picture in the output frame.
 RealPosition BasedPosition(const Layer& layer, RealPosition keyed, int32_t width, int32_t height);
-// Places the current layer picture (PictureWidth x PictureHeight) for output
-// frame i: its whole-pixel position; the fraction is left to ShiftPicture.
-PixelPosition PlaceLayer(const Layer& layer, uint32_t frame, int32_t width, int32_t height);
+// Places the layer's LayerPicture (width x height) for output frame i: its
+// whole-pixel position; ShiftPicture moves the picture by the fraction, which
+// may grow the size (`opaque` as for ShiftPicture).
+PixelPosition PlaceLayer(Layer& layer, uint32_t frame, int32_t& width, int32_t& height, bool opaque);

@@ -9,8 +9,6 @@
 #include "core/console_messages.h"
 #include "core/fatal_error.h"
 #include "core/job_settings.h"
-#include "input/reader_state.h"
-#include "processing/compose.h"
 #include "processing/keyframe.h"
 #include "processing/pixel_math.h"
 #include "processing/quarter_turns.h"
@@ -120,20 +118,19 @@ TurnPlan PlanTurn(float angle) {
   return plan;
 }
 
-void RotateLayer(uint32_t frame) {
-  Layer& layer = Layers[JobSettings.CurrentLayer];
+void RotateLayer(Layer& layer, uint32_t frame, int32_t& width, int32_t& height, bool opaque) {
   const float angle = RotationAngle(layer, frame);
   if (angle == 0.0f) return;
   const TurnPlan plan = PlanTurn(angle);
-  if (plan.Rest != 0.0f && HoldsPaletteIndices(layer.LayerPicture, PictureWidth))
+  if (plan.Rest != 0.0f && HoldsPaletteIndices(layer.LayerPicture, width))
     NeedsTrueColour("angles other than multiples of 90");
 
   BeginStatusLine();
   StatusWrite(" Rotating " + AngleText(angle) + " degrees...");
-  if (plan.Clockwise) TurnClockwise(layer.LayerPicture, PictureWidth, PictureHeight);
-  if (plan.Half) TurnHalf(layer.LayerPicture, PictureWidth, PictureHeight);
-  if (plan.Anticlockwise) TurnAnticlockwise(layer.LayerPicture, PictureWidth, PictureHeight);
-  if (plan.Rest != 0.0f) ShearRotate(layer.LayerPicture, PictureWidth, PictureHeight, plan.Rest, OpaquePicture);
+  if (plan.Clockwise) TurnClockwise(layer.LayerPicture, width, height);
+  if (plan.Half) TurnHalf(layer.LayerPicture, width, height);
+  if (plan.Anticlockwise) TurnAnticlockwise(layer.LayerPicture, width, height);
+  if (plan.Rest != 0.0f) ShearRotate(layer.LayerPicture, width, height, plan.Rest, opaque);
   StatusWriteLine();
 }
 

@@ -26,14 +26,16 @@ struct TurnPlan {
 };
 TurnPlan PlanTurn(float angle);
 
-// Turns LayerPicture of the current layer by the angle of output frame
-// `frame`; does nothing without rotation keys or at an angle of 0.
-void RotateLayer(uint32_t frame);
+// Turns the layer's LayerPicture (width x height, updated) by the angle of
+// output frame `frame`; does nothing without rotation keys or at an angle of
+// 0. `opaque` pictures are sheared in the opaque form.
+void RotateLayer(Layer& layer, uint32_t frame, int32_t& width, int32_t& height, bool opaque);
 // The size layer 0's picture of width x height has after the turn of frame 0.
 void RotatedSize(int32_t& width, int32_t& height);
 
-// Shifts LayerPicture by fx columns and fy rows (each between -1 and 1
-// exclusive); each shifted direction grows by one pixel.
-void ShiftPicture(float fx, float fy);
+// Shifts the layer's LayerPicture (width x height, updated) by fx columns
+// and fy rows (each between -1 and 1 exclusive); each shifted direction grows
+// by one pixel.
+void ShiftPicture(Layer& layer, int32_t& width, int32_t& height, float fx, float fy, bool opaque);
 // The same for any 4-byte picture.
 void ShiftPicture(PictureBuffer& picture, int32_t& width, int32_t& height, float fx, float fy, bool opaque);

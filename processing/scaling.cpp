@@ -10,7 +10,6 @@
 #include "core/job_settings.h"
 #include "core/layers.h"
 #include "core/rounding.h"
-#include "processing/compose.h"
 #include "processing/pixel_math.h"
 
 namespace {
@@ -47,17 +46,16 @@ void CopyPickedPixels(const PictureBuffer& source, PictureBuffer& target, const 
   }
 }
 
-void ScaleLayer(Scaler scaler) {
-  Layer& layer = Layers[JobSettings.CurrentLayer];
+void ScaleLayer(Scaler scaler, Layer& layer, int32_t& pictureWidth, int32_t& pictureHeight) {
   // "/SC" without a size means the output size; the layer keeps it from now on.
   if (layer.ScaleWidth == kOutputSize) layer.ScaleWidth = JobSettings.OutputWidth;
   if (layer.ScaleHeight == kOutputSize) layer.ScaleHeight = JobSettings.OutputHeight;
   const int32_t width = layer.ScaleWidth;
   const int32_t height = layer.ScaleHeight;
-  if (width == PictureWidth && height == PictureHeight) return;
+  if (width == pictureWidth && height == pictureHeight) return;
   if (width < 1 || height < 1 || width > kLargestPictureSide || height > kLargestPictureSide)
     FatalError("A layer cannot be scaled to " + std::to_string(width) + " x " + std::to_string(height) + " pixels.");
-  const bool indices = HoldsPaletteIndices(layer.LayerPicture, PictureWidth);
+  const bool indices = HoldsPaletteIndices(layer.LayerPicture, pictureWidth);
   if (scaler == Scaler::Smooth && indices) NeedsTrueColour("smooth scaling");
 
   BeginStatusLine();
@@ -66,18 +64,18 @@ void ScaleLayer(Scaler scaler) {
   const uint32_t pixelBytes = indices ? 1 : kTrueColourBytes;
   AllocPicture(scaled, static_cast<uint32_t>(width) * pixelBytes, static_cast<uint32_t>(height));
   ProgressStart();
-  if (scaler == Scaler::Smooth) ScaleSmooth(layer.LayerPicture, PictureWidth, PictureHeight, scaled, width, height);
-  else ScaleFast(layer.LayerPicture, PictureWidth, PictureHeight, scaled, width, height);
+  if (scaler == Scaler::Smooth) ScaleSmooth(layer.LayerPicture, pictureWidth, pictureHeight, scaled, width, height);
+  else ScaleFast(layer.LayerPicture, pictureWidth, pictureHeight, scaled, width, height);
   ProgressDone();
   MovePicture(layer.LayerPicture, scaled);
-  PictureWidth = width;
-  PictureHeight = height;
+  pictureWidth = width;
+  pictureHeight = height;
 }
 
 }  // namespace
 
-void ScaleSmooth() { ScaleLayer(Scaler::Smooth); }
-void ScaleFast() { ScaleLayer(Scaler::Fast); }
+void ScaleSmooth(Layer& layer, int32_t& width, int32_t& height) { ScaleLayer(Scaler::Smooth, layer, width, height); }
+void ScaleFast(Layer& layer, int32_t& width, int32_t& height) { ScaleLayer(Scaler::Fast, layer, width, height); }
 
 uint32_t FastScaleStep(int32_t from, int32_t to) {
   const double factor = static_cast<double>(to) / static_cast<double>(from);

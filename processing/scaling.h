@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <span>
 
+#include "core/layers.h"
 #include "core/picture_buffer.h"
 
-// Each replaces LayerPicture of the current layer (PictureWidth x
-// PictureHeight) by its scaled version and updates the size. A picture that
-// already has the target size is left as it is, and nothing is written.
-void ScaleSmooth();
-void ScaleFast();
+// Each replaces the layer's LayerPicture (width x height) by its scaled
+// version and updates the size. A picture that already has the target size
+// is left as it is, and nothing is written.
+void ScaleSmooth(Layer& layer, int32_t& width, int32_t& height);
+void ScaleFast(Layer& layer, int32_t& width, int32_t& height);
 
 // The 16.16 step through the source for each target pixel when `from`
 // pixels become `to`: 65535 / (to / from), rounded. 65535 rather than 65536

@@ -3,9 +3,6 @@
 #include <vector>
 
 #include "core/console_messages.h"
-#include "core/job_settings.h"
-#include "input/reader_state.h"
-#include "processing/compose.h"
 #include "processing/pixel_math.h"
 #include "processing/rotation.h"
 #include "processing/shift_line.h"
@@ -37,12 +34,11 @@ void ShiftPicture(PictureBuffer& picture, int32_t& width, int32_t& height, float
   }
 }
 
-void ShiftPicture(float fx, float fy) {
+void ShiftPicture(Layer& layer, int32_t& width, int32_t& height, float fx, float fy, bool opaque) {
   if (fx == 0.0f && fy == 0.0f) return;
-  Layer& layer = Layers[JobSettings.CurrentLayer];
-  if (HoldsPaletteIndices(layer.LayerPicture, PictureWidth)) NeedsTrueColour("positions between whole pixels");
+  if (HoldsPaletteIndices(layer.LayerPicture, width)) NeedsTrueColour("positions between whole pixels");
   BeginStatusLine();
   StatusWrite(" Shifting...");
-  ShiftPicture(layer.LayerPicture, PictureWidth, PictureHeight, fx, fy, OpaquePicture);
+  ShiftPicture(layer.LayerPicture, width, height, fx, fy, opaque);
   StatusWriteLine();
 }

@@ -7,7 +7,6 @@
 #include "colour/palette.h"
 #include "core/job_settings.h"
 #include "input/reader_state.h"
-#include "processing/compose.h"
 
 void ResetColourState() {
   LeafLevel = 6;
@@ -17,20 +16,18 @@ void ResetColourState() {
   RefinedPaletteWanted = false;
   JobSettings.Quiet = true;  // no progress lines among the test output
   Palette.fill({0, 0, 0});
-  FreePicture(CurrentFrame);
-  DrawnRect = DrawnRectangle{};
   BuildGreyWeights();
   ReleaseErrorTable();
   SetAvailableMemoryForTest(std::nullopt);
 }
 
-void SetCurrentFrame(uint32_t width, uint32_t height, const std::function<Rgb(uint32_t, uint32_t)>& colour) {
-  FreePicture(CurrentFrame);
-  AllocPicture(CurrentFrame, 4 * width, height);
+void ColourTest::SetCurrentFrame(uint32_t width, uint32_t height, const std::function<Rgb(uint32_t, uint32_t)>& colour) {
+  FreePicture(Frame);
+  AllocPicture(Frame, 4 * width, height);
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
       const Rgb c = colour(x, y);
-      uint8_t* pixel = CurrentFrame.Rows[y] + 4 * x;
+      uint8_t* pixel = Frame.Rows[y] + 4 * x;
       pixel[0] = c[2];
       pixel[1] = c[1];
       pixel[2] = c[0];
@@ -45,9 +42,9 @@ Rgb PixelAt(const PictureBuffer& picture, uint32_t x, uint32_t y) {
   return {pixel[2], pixel[1], pixel[0]};
 }
 
-void SetDrawnRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  DrawnRect.Left = left;
-  DrawnRect.Top = top;
-  DrawnRect.Right = right;
-  DrawnRect.Bottom = bottom;
+void ColourTest::SetDrawnRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  Drawn.Left = left;
+  Drawn.Top = top;
+  Drawn.Right = right;
+  Drawn.Bottom = bottom;
 }

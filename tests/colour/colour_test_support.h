@@ -8,23 +8,32 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/frame_source.h"
 #include "core/picture_buffer.h"
 
 using Rgb = std::array<uint8_t, 3>;  // red, green, blue
 
 // LeafLevel 6, an empty tree with limit 256, default settings (quiet), a zero
-// palette, no current frame, grey weights made, no error table.
+// palette, grey weights made, no error table.
 void ResetColourState();
 
+// The red, green, blue of pixel (x, y) of a 4-byte picture.
+Rgb PixelAt(const PictureBuffer& picture, uint32_t x, uint32_t y);
+
+// Each test owns the frame it scans or maps.
 class ColourTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetColourState(); }
-  void TearDown() override { ResetColourState(); }
-};
+  void TearDown() override {
+    ResetColourState();
+    FreePicture(Frame);
+  }
 
-// CurrentFrame := a width x height true-colour frame (alpha 255) whose pixel
-// (x, y) has colour(x, y); DrawnRect := the whole frame.
-void SetCurrentFrame(uint32_t width, uint32_t height, const std::function<Rgb(uint32_t, uint32_t)>& colour);
-// The red, green, blue of pixel (x, y) of a 4-byte picture.
-Rgb PixelAt(const PictureBuffer& picture, uint32_t x, uint32_t y);
-void SetDrawnRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Frame := a width x height true-colour frame (alpha 255) whose pixel
+  // (x, y) has colour(x, y); Drawn := the whole frame.
+  void SetCurrentFrame(uint32_t width, uint32_t height, const std::function<Rgb(uint32_t, uint32_t)>& colour);
+  void SetDrawnRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+  PictureBuffer Frame;
+  DrawnRectangle Drawn;
+};

@@ -10,7 +10,6 @@
 #include "colour/palette.h"
 #include "input/reader_state.h"
 #include "platform/console.h"
-#include "processing/compose.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ TEST_F(ColourTreeTest, OneColourFrameGivesItsColourAndTheStandardColoursInTreeOr
     SCOPED_TRACE(c.Name);
     ResetColourState();
     SetCurrentFrame(7, 5, [&](uint32_t, uint32_t) { return c.Colour; });
-    ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+    ScanPicture(ComposedFrame{Frame, Drawn, false});
     ASSERT_EQ(ColourTreeLeafCount(), 1);
     BuildPalette();
     EXPECT_EQ(PaletteEntries(), c.Expected);
@@ -64,7 +63,7 @@ TEST_F(ColourTreeTest, ColourLimitOf16LeavesAtMost16LeavesBeforeTheStandardColou
                static_cast<uint8_t>(i / 100 * 28)};
   });
   ResetColourTree(16);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(ComposedFrame{Frame, Drawn, false});
   EXPECT_GE(ColourTreeLeafCount(), 1);
   EXPECT_LE(ColourTreeLeafCount(), 16);
   EXPECT_LT(LeafLevel, 6);  // a thousand colours spread this wide need coarser leaves
@@ -77,7 +76,7 @@ TEST_F(ColourTreeTest, ColourLimitOf16LeavesAtMost16LeavesBeforeTheStandardColou
 TEST_F(ColourTreeTest, GreysZeroToThreeShareOneLeafAtDepthSix) {
   const uint8_t greys[] = {0, 1, 2, 3, 3};
   SetCurrentFrame(5, 1, [&](uint32_t x, uint32_t) { return Rgb{greys[x], greys[x], greys[x]}; });
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(ComposedFrame{Frame, Drawn, false});
   const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0].Depth, 6u);
@@ -128,7 +127,7 @@ TEST_F(ColourTreeTest, RunAcrossARowEndIsAddedOnceWithItsWholeWeight) {
   const Rgb rows[2][5] = {{kR, kR, kS, kP, kQ}, {kQ, kQ, kQ, kQ, kQ}};
   SetCurrentFrame(5, 2, [&](uint32_t x, uint32_t y) { return rows[y][x]; });
   ResetColourTree(3);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(ComposedFrame{Frame, Drawn, false});
   const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
   ASSERT_EQ(leaves.size(), 3u);
   EXPECT_EQ(leaves[0].Count, 1);  // P
@@ -139,7 +138,7 @@ TEST_F(ColourTreeTest, RunAcrossARowEndIsAddedOnceWithItsWholeWeight) {
 
   ResetColourState();
   SetCurrentFrame(4, 3, [](uint32_t, uint32_t) { return Rgb{10, 20, 30}; });
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(ComposedFrame{Frame, Drawn, false});
   ASSERT_EQ(ColourTreeLeaves().size(), 1u);
   EXPECT_EQ(ColourTreeLeaves()[0].Count, 12);
 }
@@ -149,7 +148,7 @@ TEST_F(ColourTreeTest, OnlyTheDrawnRectangleIsScanned) {
     return (x >= 1 && x <= 3 && y >= 2) ? Rgb{200, 0, 0} : Rgb{0, 0, 200};
   });
   SetDrawnRect(1, 2, 3, 3);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(ComposedFrame{Frame, Drawn, false});
   const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0].Count, 6);
@@ -166,7 +165,7 @@ TEST_F(ColourTreeTest, ColourMappedFrameAddsEachIndexOnceWeightedByItsCount) {
   InputPalette[9] = {0, 0, 200, 255};
   InputPalette[7] = {0, 250, 0, 255};
   SetDrawnRect(0, 0, 3, 1);  // column 4 is not drawn
-  ScanPicture(ComposedFrame{frame, DrawnRect, true});
+  ScanPicture(ComposedFrame{frame, Drawn, true});
   FreePicture(frame);
 
   const std::vector<ColourLeaf> leaves = ColourTreeLeaves();  // tree order: 5, 7, 9
@@ -190,7 +189,7 @@ TEST_F(ColourTreeTest, HeavyLeavesKeepTheirAverage) {
   ResetColourState();
   AddColour(10, 20, 30, 3'000'000'000);
   SetCurrentFrame(1, 1, [](uint32_t, uint32_t) { return Rgb{10, 20, 30}; });
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(ComposedFrame{Frame, Drawn, false});
   const ColourLeaf leaf = ColourTreeLeaves().at(0);
   EXPECT_LE(leaf.SumBlue, 1'000'000'000);
   EXPECT_GT(leaf.SumBlue, 500'000'000);
@@ -248,7 +247,7 @@ TEST_F(ColourTreeTest, EveryColourLooksUpAnIndexBelowTheLeafCount) {
     state = state * 1103515245u + 12345u;
     return Rgb{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(state >> 24)};
   });
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(ComposedFrame{Frame, Drawn, false});
   BuildPalette();
   const int32_t entries = ColourTreeLeafCount();
   ASSERT_GT(entries, 0);

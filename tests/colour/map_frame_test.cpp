@@ -15,19 +15,10 @@
 #include "core/job_settings.h"
 #include "platform/console.h"
 #include "input/reader_state.h"
-#include "processing/compose.h"
 
 namespace {
 
-using MapFrameTest = ColourTest;
 using Bytes = std::vector<std::vector<uint8_t>>;
-
-Bytes FrameBytes() {
-  Bytes rows;
-  for (uint32_t y = 0; y < CurrentFrame.RowCount; ++y)
-    rows.emplace_back(CurrentFrame.Rows[y], CurrentFrame.Rows[y] + CurrentFrame.BytesPerRow);
-  return rows;
-}
 
 Rgb Grey(uint8_t value) { return {value, value, value}; }
 
@@ -38,12 +29,25 @@ Rgb PhotoLike(uint32_t x, uint32_t y) {
           static_cast<uint8_t>(255 - x * 5 - y * 3)};
 }
 
-void UseTreePaletteOf(uint32_t width, uint32_t height, Rgb (*colour)(uint32_t, uint32_t)) {
-  SetCurrentFrame(width, height, colour);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
-  BuildPalette();
-  SetCurrentFrame(width, height, colour);
-}
+class MapFrameTest : public ColourTest {
+ protected:
+  Bytes FrameBytes() const {
+    Bytes rows;
+    for (uint32_t y = 0; y < Frame.RowCount; ++y) rows.emplace_back(Frame.Rows[y], Frame.Rows[y] + Frame.BytesPerRow);
+    return rows;
+  }
+
+  void UseTreePaletteOf(uint32_t width, uint32_t height, Rgb (*colour)(uint32_t, uint32_t)) {
+    SetCurrentFrame(width, height, colour);
+    ScanPicture(ComposedFrame{Frame, Drawn, false});
+    BuildPalette();
+    SetCurrentFrame(width, height, colour);
+  }
+
+  // Pixel by pixel, as the dither is defined: look up, then hand each
+  // component's error to the neighbours one share at a time, clamping each.
+  Bytes DiffuseOneByOne(const DrawnRectangle& area);
+};
 
 TEST(ErrorTableTest, SplitsAddUpToTheErrorAndMatchTheWorkedExamples) {
   struct Case {
@@ -92,7 +96,7 @@ TEST_F(MapFrameTest, OrderedDitherAddsTheShiftedProductAndClamps) {
   JobSettings.PaletteKind = PaletteKindCode::Fixed332;
   JobSettings.DitherKind = DitherKindCode::Ordered;
   SetCurrentFrame(4, 1, [](uint32_t, uint32_t) { return Grey(255); });
-  MapFrame(CurrentFrame, DrawnRect);
+  MapFrame(Frame, Drawn);
   EXPECT_EQ(FrameBytes(), (Bytes{{219, 255, 219, 255}}));  // 195 and 219 both give 219
 }
 
@@ -128,7 +132,7 @@ TEST_F(MapFrameTest, GreyLevelsFollowTheDither) {
     JobSettings.DitherKind = c.Dither;
     JobSettings.OrderedStrength = c.Strength;
     SetCurrentFrame(2, 2, [&](uint32_t, uint32_t) { return Grey(c.Grey); });
-    MapFrame(CurrentFrame, DrawnRect);
+    MapFrame(Frame, Drawn);
     EXPECT_EQ(FrameBytes(), c.Expected);
   }
 }
@@ -140,7 +144,7 @@ TEST_F(MapFrameTest, GreyUsesTheLuminanceWeights) {
     const Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     return colours[x];
   });
-  MapFrame(CurrentFrame, DrawnRect);
+  MapFrame(Frame, Drawn);
   EXPECT_EQ(FrameBytes(), (Bytes{{76, 150, 28}}));  // 76.5 rounds to even
 }
 
@@ -187,7 +191,7 @@ TEST_F(MapFrameTest, NoiseIsTheSameInEveryFrameOfARun) {
     Bytes frames[2];
     for (Bytes& frame : frames) {
       SetCurrentFrame(16, 8, [](uint32_t, uint32_t) { return Grey(128); });
-      MapFrame(CurrentFrame, DrawnRect);
+      MapFrame(Frame, Drawn);
       frame = FrameBytes();
     }
     EXPECT_EQ(frames[0], frames[1]);
@@ -204,7 +208,7 @@ TEST_F(MapFrameTest, PackingStoresFifteenOrTwentyFourBitPixelsWhereTheyWereDrawn
     const Rgb colours[] = {{255, 255, 255}, {255, 0, 0}, {8, 16, 24}};
     return colours[x];
   });
-  MapFrame(CurrentFrame, DrawnRect);
+  MapFrame(Frame, Drawn);
   EXPECT_EQ(FrameBytes(), (Bytes{{0xFF, 0x7F, 0x00, 0x7C, 0x43, 0x04}}));
 
   ResetColourState();
@@ -213,7 +217,7 @@ TEST_F(MapFrameTest, PackingStoresFifteenOrTwentyFourBitPixelsWhereTheyWereDrawn
   JobSettings.DitherKind = DitherKindCode::FloydSteinberg;  // has no effect on 24 bits
   SetCurrentFrame(12, 2, [](uint32_t x, uint32_t) { return Rgb{static_cast<uint8_t>(x), 20, 30}; });
   SetDrawnRect(10, 1, 11, 1);
-  MapFrame(CurrentFrame, DrawnRect);
+  MapFrame(Frame, Drawn);
   const Bytes packed = FrameBytes();
   ASSERT_EQ(packed.size(), 2u);
   ASSERT_EQ(packed[1].size(), 36u);
@@ -235,7 +239,7 @@ TEST_F(MapFrameTest, PackingAWholeFrameKeepsEveryPixelInPlace) {
       JobSettings.PaletteKind = PaletteKindCode::TrueColour;
       JobSettings.BytesPerPixel = bytesPerPixel;
       SetCurrentFrame(width, 3, PhotoLike);
-      MapFrame(CurrentFrame, DrawnRect);
+      MapFrame(Frame, Drawn);
       Bytes expected;
       for (uint32_t y = 0; y < 3; ++y) {
         std::vector<uint8_t>& row = expected.emplace_back();
@@ -261,7 +265,7 @@ TEST_F(MapFrameTest, TreeMappingLooksUpEveryDrawnPixelAndLeavesTheRestZero) {
     UseTreePaletteOf(20, 10, PhotoLike);
     JobSettings.PaletteKind = kind;
     SetDrawnRect(2, 1, 17, 8);
-    MapFrame(CurrentFrame, DrawnRect);
+    MapFrame(Frame, Drawn);
     const Bytes mapped = FrameBytes();
     for (uint32_t y = 0; y < 10; ++y) {
       for (uint32_t x = 0; x < 20; ++x) {
@@ -284,7 +288,7 @@ TEST_F(MapFrameTest, BlackAtTheStartOfARowGetsItsOwnIndex) {
   ASSERT_NE(blackIndex, 0);
   JobSettings.PaletteKind = PaletteKindCode::Optimal;
   SetCurrentFrame(3, 1, [](uint32_t x, uint32_t) { return x < 2 ? Rgb{0, 0, 0} : Rgb{200, 64, 0}; });
-  MapFrame(CurrentFrame, DrawnRect);
+  MapFrame(Frame, Drawn);
   EXPECT_EQ(FrameBytes(), (Bytes{{blackIndex, blackIndex, LookupIndex(200, 64, 0)}}));
 }
 
@@ -298,7 +302,7 @@ TEST_F(MapFrameTest, ErrorDiffusionPassesNothingFromExactPaletteColours) {
     JobSettings.DitherKind = dither;
     auto entryAt = [entries](uint32_t x, uint32_t y) { return Palette[(x * 5 + y * 7) % entries]; };
     SetCurrentFrame(12, 6, entryAt);
-    MapFrame(CurrentFrame, DrawnRect);
+    MapFrame(Frame, Drawn);
     const Bytes mapped = FrameBytes();
     for (uint32_t y = 0; y < 6; ++y)
       for (uint32_t x = 0; x < 12; ++x) ASSERT_EQ(Palette[mapped[y][x]], entryAt(x, y)) << x << "," << y;
@@ -316,7 +320,7 @@ TEST_F(MapFrameTest, ErrorDiffusionKeepsTheAverageColour) {
     JobSettings.PaletteKind = PaletteKindCode::Optimal;
     JobSettings.DitherKind = dither;
     SetCurrentFrame(32, 32, [](uint32_t, uint32_t) { return Grey(100); });
-    MapFrame(CurrentFrame, DrawnRect);
+    MapFrame(Frame, Drawn);
     const Bytes mapped = FrameBytes();
     int64_t sums[3] = {};
     for (const std::vector<uint8_t>& row : mapped)
@@ -326,15 +330,13 @@ TEST_F(MapFrameTest, ErrorDiffusionKeepsTheAverageColour) {
   }
 }
 
-// Pixel by pixel, as the dither is defined: look up, then hand each
-// component's error to the neighbours one share at a time, clamping each.
-Bytes DiffuseOneByOne(const DrawnRectangle& area) {
+Bytes MapFrameTest::DiffuseOneByOne(const DrawnRectangle& area) {
   const std::array<ErrorSplit, 2 * kLargestError + 1>& table = CurrentErrorTable();
-  Bytes indices(CurrentFrame.RowCount, std::vector<uint8_t>(CurrentFrame.BytesPerRow / 4, 0));
+  Bytes indices(Frame.RowCount, std::vector<uint8_t>(Frame.BytesPerRow / 4, 0));
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     for (int32_t x = area.Left; x <= area.Right; ++x) {
-      uint8_t* pixel = CurrentFrame.Rows[y] + 4 * x;
-      uint8_t* below = y < area.Bottom ? CurrentFrame.Rows[y + 1] + 4 * x : nullptr;
+      uint8_t* pixel = Frame.Rows[y] + 4 * x;
+      uint8_t* below = y < area.Bottom ? Frame.Rows[y + 1] + 4 * x : nullptr;
       const uint8_t k = LookupIndex(pixel[2], pixel[1], pixel[0]);
       indices[y][x] = k;
       for (int byte = 0; byte < 3; ++byte)
@@ -373,7 +375,7 @@ TEST_F(MapFrameTest, ErrorDiffusionGivesThePixelByPixelResultAtEveryEdge) {
       const Bytes expected = DiffuseOneByOne(area);
       SetCurrentFrame(23, 10, Harsh);
       SetDrawnRect(area.Left, area.Top, area.Right, area.Bottom);
-      MapFrame(CurrentFrame, DrawnRect);
+      MapFrame(Frame, Drawn);
       EXPECT_EQ(FrameBytes(), expected);
     }
   }
@@ -400,7 +402,7 @@ TEST_F(MapFrameTest, UnsupportedCombinationsEndTheRun) {
     EXPECT_EXIT(
         {
           ConsoleStartLog(stdout, stderr);
-          MapFrame(CurrentFrame, DrawnRect);
+          MapFrame(Frame, Drawn);
         },
         testing::ExitedWithCode(1),
         testing::Matcher<const std::string&>(std::string("\nERROR: ") + c.Message + "\nAborting.\n"));

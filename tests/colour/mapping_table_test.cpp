@@ -11,7 +11,6 @@
 #include "colour/colour_test_support.h"
 #include "colour/colour_tree.h"
 #include "colour/palette_file.h"
-#include "processing/compose.h"
 #include "support/run_program.h"
 
 namespace {
@@ -78,7 +77,7 @@ TEST_F(MappingTableTest, TableGivesTheWalksIndexForEveryKey) {
       ReadPaletteFile((directory / "spread.map").string());
     } else {
       SetCurrentFrame(64, 40, PhotoLike);
-      ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+      ScanPicture(ComposedFrame{Frame, Drawn, false});
     }
     SetColourLimit(kPaletteColourLimit);
     BuildPalette();
@@ -145,13 +144,13 @@ TEST_F(MappingTableTest, ScanningGivesTheTreeOfAddingEveryRunOnItsOwn) {
 
     LeafLevel = 6;
     ResetColourTree(c.MaxColours);
-    ScanRunByRun(CurrentFrame, c.Area);
+    ScanRunByRun(Frame, c.Area);
     const std::vector<std::array<int64_t, 5>> expected = LeafFigures();
     const uint8_t expectedLeafLevel = LeafLevel;
 
     LeafLevel = 6;
     ResetColourTree(c.MaxColours);
-    ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+    ScanPicture(ComposedFrame{Frame, Drawn, false});
     EXPECT_EQ(LeafFigures(), expected);
     EXPECT_EQ(LeafLevel, expectedLeafLevel);
   }

@@ -15,11 +15,14 @@
 #include "colour/palette.h"
 #include "core/job_settings.h"
 #include "input/reader_state.h"
-#include "processing/compose.h"
 
 namespace {
 
-using RefinedPaletteTest = ColourTest;
+class RefinedPaletteTest : public ColourTest {
+ protected:
+  // Scans a smooth 60 x 48 frame and builds the palette, refined or not.
+  void ScanAndBuild(bool refine);
+};
 using Entries = std::vector<Rgb>;
 
 int32_t Distance(const Rgb& a, const Rgb& b) {
@@ -197,7 +200,7 @@ TEST_F(RefinedPaletteTest, HistogramHoldsTheDrawnPixelsOfEachFrame) {
     return y == 0 ? Rgb{200, 100, 1} : Rgb{203, 102, 2};
   });
   SetDrawnRect(0, 0, 1, 1);
-  AddFrameToHistogram(ComposedFrame{CurrentFrame, DrawnRect, false});
+  AddFrameToHistogram(ComposedFrame{Frame, Drawn, false});
   // A colour-mapped frame adds the InputPalette colours of its indices.
   PictureBuffer indices;
   AllocPicture(indices, 2, 1);
@@ -236,8 +239,8 @@ TEST_F(RefinedPaletteTest, ExactColoursAreCountedUntilThereAreTooMany) {
       const uint32_t i = y == 0 ? (x < 3 ? 0 : x - 2) : std::min(254 + (y - 1) * width + x, distinct - 1);
       return {static_cast<uint8_t>(i / 256), static_cast<uint8_t>(i % 256), 7};
     });
-    AddFrameToHistogram(ComposedFrame{CurrentFrame, DrawnRect, false});
-    AddFrameToHistogram(ComposedFrame{CurrentFrame, DrawnRect, false});
+    AddFrameToHistogram(ComposedFrame{Frame, Drawn, false});
+    AddFrameToHistogram(ComposedFrame{Frame, Drawn, false});
     const GatheredColours gathered = TakeGatheredColours();
     ASSERT_EQ(gathered.ExactKept, distinct == kExactColourLimit);
     // The bins hold every pixel either way: made from the exact colours, or
@@ -306,10 +309,10 @@ Rgb Smooth(uint32_t x, uint32_t y) {
           static_cast<uint8_t>(255 - x * 2 - y * 3)};
 }
 
-void ScanAndBuild(bool refine) {
+void RefinedPaletteTest::ScanAndBuild(bool refine) {
   RefinedPaletteWanted = refine;
   SetCurrentFrame(60, 48, Smooth);
-  ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(ComposedFrame{Frame, Drawn, false});
   SetColourLimit(kPaletteColourLimit);
   BuildPalette();
   RefinePalette();
@@ -328,11 +331,11 @@ TEST_F(RefinedPaletteTest, RefinedFramesMapToTheNearestRefinedEntry) {
   const Entries entries(Palette.begin(), Palette.begin() + count);
   SetCurrentFrame(60, 48, Smooth);
   SetDrawnRect(1, 1, 58, 46);
-  MapFrame(CurrentFrame, DrawnRect);
+  MapFrame(Frame, Drawn);
   for (uint32_t y = 0; y < 48; ++y) {
     for (uint32_t x = 0; x < 60; ++x) {
       const bool drawn = x >= 1 && x <= 58 && y >= 1 && y <= 46;
-      ASSERT_EQ(CurrentFrame.Rows[y][x], drawn ? NearestByTrial(entries, Smooth(x, y)) : 0) << x << "," << y;
+      ASSERT_EQ(Frame.Rows[y][x], drawn ? NearestByTrial(entries, Smooth(x, y)) : 0) << x << "," << y;
     }
   }
 }

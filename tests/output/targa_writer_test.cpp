@@ -18,7 +18,6 @@
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
 #include "output/targa_packets.h"
-#include "processing/compose.h"
 #include "support/pillow.h"
 #include "support/run_program.h"
 
@@ -286,7 +285,7 @@ class WriteTargaTest : public testing::Test {
     StartOutputBuffer();
   }
   void TearDown() override {
-    FreePicture(CurrentFrame);
+    FreePicture(frame_);
     ReleaseLayers();
     ReleaseOutputBuffer();
     ResetJobSettings();
@@ -296,15 +295,17 @@ class WriteTargaTest : public testing::Test {
   }
 
   // A 3 x 2 frame: 4-byte pixels (blue, green, red, alpha) or indices.
-  static void MakeFrame(uint32_t bytesPerPixel, const Bytes& pixels) {
+  void MakeFrame(uint32_t bytesPerPixel, const Bytes& pixels) {
     JobSettings.OutputWidth = 3;
     JobSettings.OutputHeight = 2;
-    AllocPicture(CurrentFrame, 3 * bytesPerPixel, 2);
+    AllocPicture(frame_, 3 * bytesPerPixel, 2);
     for (uint32_t y = 0; y < 2; ++y)
-      std::copy_n(pixels.begin() + y * 3 * bytesPerPixel, 3 * bytesPerPixel, CurrentFrame.Rows[y]);
-    DrawnRect = {0, 0, 2, 1};
+      std::copy_n(pixels.begin() + y * 3 * bytesPerPixel, 3 * bytesPerPixel, frame_.Rows[y]);
+    drawn_ = {0, 0, 2, 1};
   }
 
+  PictureBuffer frame_;
+  DrawnRectangle drawn_;
   TempDir directory_;
   fs::path savedDirectory_;
 };
@@ -315,7 +316,7 @@ TEST_F(WriteTargaTest, BottomUpUncompressedFileHoldsRowsFromTheBottom) {
   JobSettings.CompressTga = false;
   JobSettings.BottomUpTga = true;
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-  WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
+  WriteTarga(frame_, drawn_, 0, CurrentPictureNames());
   const std::string file = ReadFileBytes(directory_ / "FRAME.TGA");
   const Bytes expected{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 8,
                        10, 11, 12, 128, 13, 14, 15, 0, 16, 17, 18, 255,  // bottom row first
@@ -327,16 +328,16 @@ TEST_F(WriteTargaTest, OnlyTheDrawnRectangleIsWritten) {
   MakeFrame(4, Bytes(24, 0x77));
   JobSettings.BytesPerPixel = 3;
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-  DrawnRect = {1, 1, 2, 1};
-  WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
+  drawn_ = {1, 1, 2, 1};
+  WriteTarga(frame_, drawn_, 0, CurrentPictureNames());
   const std::string file = ReadFileBytes(directory_ / "FRAME.TGA");
   const Bytes expected{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 32,
                        0x82, 0, 0, 0,                            // top row: nothing drawn
                        0x00, 0, 0, 0, 0x81, 0x77, 0x77, 0x77};  // one zero pixel, then the drawn two
   EXPECT_EQ(Bytes(file.begin(), file.end()), expected);
 
-  DrawnRect = {-1, -1, -1, -1};  // nothing drawn at all
-  WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
+  drawn_ = {-1, -1, -1, -1};  // nothing drawn at all
+  WriteTarga(frame_, drawn_, 0, CurrentPictureNames());
   const std::string empty = ReadFileBytes(directory_ / "FRAME.TGA");
   EXPECT_EQ(Bytes(empty.begin() + kTargaHeaderSize, empty.end()), (Bytes{0x82, 0, 0, 0, 0x82, 0, 0, 0}));
 }
@@ -360,8 +361,8 @@ TEST_F(WriteTargaTest, PillowReadsEveryDepth) {
     JobSettings.CompressTga = c.Compress;
     JobSettings.BottomUpTga = c.BottomUp;
     JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-    WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
-    FreePicture(CurrentFrame);
+    WriteTarga(frame_, drawn_, 0, CurrentPictureNames());
+    FreePicture(frame_);
     const PillowPicture picture = ReadWithPillow(directory_ / "FRAME.TGA");
     EXPECT_EQ(picture.Header, std::string("3 2 ") + c.Mode);
     ASSERT_EQ(picture.Rgba.size(), 24u);
@@ -389,8 +390,8 @@ TEST_F(WriteTargaTest, PillowReadsEightBitsThroughTheColourMapOrAsGrey) {
       JobSettings.BytesPerPixel = 1;
       JobSettings.CompressTga = compress;
       JobSettings.PaletteKind = grey ? PaletteKindCode::Grey : PaletteKindCode::OptimalPerPicture;
-      WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames());
-      FreePicture(CurrentFrame);
+      WriteTarga(frame_, drawn_, 0, CurrentPictureNames());
+      FreePicture(frame_);
       const PillowPicture picture = ReadWithPillow(directory_ / "FRAME.TGA");
       EXPECT_EQ(picture.Header, grey ? "3 2 L" : "3 2 P");
       ASSERT_EQ(picture.Rgba.size(), 24u);
@@ -409,7 +410,7 @@ TEST_F(WriteTargaTest, FrameOfIndicesIsNotReadAsTrueColour) {
   MakeFrame(1, {1, 2, 3, 4, 5, 6});
   JobSettings.BytesPerPixel = 3;
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
-  EXPECT_EXIT(WriteTarga(CurrentFrame, DrawnRect, 0, CurrentPictureNames()), testing::ExitedWithCode(1),
+  EXPECT_EXIT(WriteTarga(frame_, drawn_, 0, CurrentPictureNames()), testing::ExitedWithCode(1),
               testing::HasSubstr("ERROR: The frame does not match the Targa output's size and depth."));
 }
 

@@ -99,7 +99,7 @@ TEST_F(ChannelGroupTest, OnlyGroupWithAChannelHoldsTheGreyThereAndZeroElsewhere)
   AddPicture("P.TGA", picture);
   Settle({"/CHR", "P.TGA", "/FT", "/B32"});
   Compose(0);
-  EXPECT_EQ(Row(CurrentFrame, 4), (std::vector<Rgba>{{kGrey, 0, 0, 0}, {41, 0, 0, 0}, {0, 0, 0, 0}, {kGrey, 0, 0, 0}}));
+  EXPECT_EQ(Row(Composition.Frame, 4), (std::vector<Rgba>{{kGrey, 0, 0, 0}, {41, 0, 0, 0}, {0, 0, 0, 0}, {kGrey, 0, 0, 0}}));
 }
 
 TEST_F(ChannelGroupTest, OnlyGroupPlacedInsideTheFrameFlattensToBlack) {
@@ -107,7 +107,7 @@ TEST_F(ChannelGroupTest, OnlyGroupPlacedInsideTheFrameFlattensToBlack) {
   Settle({"/CHR", "P.TGA", "/FT", "/B32", "/R4,2", "/LL"});
   Compose(0);
   // Red holds the grey, alpha is 0: the drawn pixels become opaque black.
-  EXPECT_EQ(Row(CurrentFrame, 4), (std::vector<Rgba>{{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
+  EXPECT_EQ(Row(Composition.Frame, 4), (std::vector<Rgba>{{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
 }
 
 TEST_F(ChannelGroupTest, LaterGroupsFeedTheirChannelWhereThePicturesOverlap) {
@@ -116,8 +116,8 @@ TEST_F(ChannelGroupTest, LaterGroupsFeedTheirChannelWhereThePicturesOverlap) {
   AddPicture("SMALL.TGA", SolidPicture(1, 1, Rgba{255, 255, 255, 255}));
   Settle({"BASE.TGA", "/CHG", "WIDE.TGA", "/CHB", "SMALL.TGA", "/CH", "WIDE.TGA", "/FT", "/B32"});
   Compose(0);
-  EXPECT_EQ(Row(CurrentFrame, 3, 0), (std::vector<Rgba>{{1, kGrey, 254, 255}, {1, kGrey, 3, 255}, {1, kGrey, 3, 255}}));
-  EXPECT_EQ(Row(CurrentFrame, 3, 1), (std::vector<Rgba>(3, Rgba{1, 2, 3, 255})));
+  EXPECT_EQ(Row(Composition.Frame, 3, 0), (std::vector<Rgba>{{1, kGrey, 254, 255}, {1, kGrey, 3, 255}, {1, kGrey, 3, 255}}));
+  EXPECT_EQ(Row(Composition.Frame, 3, 1), (std::vector<Rgba>(3, Rgba{1, 2, 3, 255})));
 }
 
 TEST_F(ChannelGroupTest, GroupOptionsReachThePicture) {
@@ -140,7 +140,7 @@ TEST_F(ChannelGroupTest, GroupOptionsReachThePicture) {
     Settle(arguments);
     Compose(0);
     EXPECT_EQ(At(1, 1), c.Expected);
-    FreePicture(CurrentFrame);
+    FreePicture(Composition.Frame);
     ReleaseLayers();
   }
 }

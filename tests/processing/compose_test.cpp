@@ -1,5 +1,5 @@
 // Whole frames: layers placed, cut at the frame's edges, flattened and
-// blended; DrawnRect; pictures kept colour-mapped by "/NM".
+// blended; the drawn rectangle; pictures kept colour-mapped by "/NM".
 #include "processing/compose.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +21,13 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-Rect Drawn() { return Rect{DrawnRect.Left, DrawnRect.Top, DrawnRect.Right, DrawnRect.Bottom}; }
-
-class ComposeFrameTest : public ComposeTest {};
+class ComposeFrameTest : public ComposeTest {
+ protected:
+  Rect Drawn() const {
+    const DrawnRectangle& drawn = Composition.Drawn;
+    return Rect{drawn.Left, drawn.Top, drawn.Right, drawn.Bottom};
+  }
+};
 
 TEST_F(ComposeFrameTest, HalfTransparentBlackOverWhiteGives127) {
   AddPicture("BACK.TGA", SolidPicture(4, 4, kWhite));
@@ -73,7 +77,7 @@ TEST_F(ComposeFrameTest, LayerIsCutAtTheFrameEdgesAndDrawnRectFollows) {
     if (c.Expected.Top > 0) {
       EXPECT_EQ(At(c.Expected.Left, 0), (Rgba{0, 0, 0, 0}));
     }
-    FreePicture(CurrentFrame);
+    FreePicture(Composition.Frame);
     ReleaseLayers();
   }
 }
@@ -91,7 +95,7 @@ TEST_F(ComposeFrameTest, FirstLayerFlattensUnlessItFillsTheFrame) {
   Settle({"P.TGA", "/FT", "/B32"});
   Compose(0);
   EXPECT_EQ(At(1, 1), (Rgba{200, 100, 50, 128}));
-  FreePicture(CurrentFrame);
+  FreePicture(Composition.Frame);
   ReleaseLayers();
 
   Settle({"P.TGA", "/R4,2", "/FT", "/B32"});
@@ -107,8 +111,8 @@ TEST_F(ComposeFrameTest, PlacementKeysMoveTheLayerOverTheRun) {
   std::vector<int32_t> lefts;
   for (uint32_t frame = 0; frame < 4; ++frame) {
     Compose(frame);
-    lefts.push_back(DrawnRect.Left);
-    FreePicture(CurrentFrame);
+    lefts.push_back(Composition.Drawn.Left);
+    FreePicture(Composition.Frame);
   }
   EXPECT_EQ(lefts, (std::vector<int32_t>{0, 2, 4, 2}));
 }
@@ -125,8 +129,8 @@ TEST_F(ComposeFrameTest, KeptColourMappedPictureIsClippedInvertedAndPlaced) {
   AddPicture("P.TGA", IndexedPicture(4, 2, 7));
   Settle({"P.TGA", "/NM", "/CL1,0,2,2", "/INV", "/R4,2", "/LL"});
   EXPECT_TRUE(Compose(0).ColourMapped);
-  ASSERT_EQ(CurrentFrame.BytesPerRow, 4u);
-  EXPECT_EQ(std::vector<uint8_t>(CurrentFrame.Rows[1], CurrentFrame.Rows[1] + 4), (std::vector<uint8_t>{248, 248, 0, 0}));
+  ASSERT_EQ(Composition.Frame.BytesPerRow, 4u);
+  EXPECT_EQ(std::vector<uint8_t>(Composition.Frame.Rows[1], Composition.Frame.Rows[1] + 4), (std::vector<uint8_t>{248, 248, 0, 0}));
 }
 
 TEST_F(ComposeFrameTest, KeptColourMappedPicturesCannotBeMixed) {
@@ -162,7 +166,7 @@ TEST_F(ComposeFrameTest, GroupsAndLayersWithoutPicturesAreSkipped) {
   ASSERT_EQ(Layers[0].Groups[1].PictureCount, 0u);
   Compose(0);
   EXPECT_EQ(At(0, 0), kWhite);
-  FreePicture(CurrentFrame);
+  FreePicture(Composition.Frame);
   ReleaseLayers();
 
   // A ping-pong layer of one picture has no frames: the next layer is the background.

@@ -105,7 +105,7 @@ void ComposeTest::SetUp() {
 }
 
 void ComposeTest::TearDown() {
-  FreePicture(CurrentFrame);
+  FreePicture(Composition.Frame);
   for (Layer& layer : Layers) {
     FreePicture(layer.LayerPicture);
     for (ChannelGroup& group : layer.Groups) FreePicture(group.GroupPicture);
@@ -132,12 +132,12 @@ void ComposeTest::Settle(const std::vector<std::string>& arguments) {
 
 ComposedFrame ComposeTest::Compose(uint32_t frame) {
   LoadLog.clear();
-  return ComposeFrameFrom(frame, LoadTestPicture);
+  return ComposeFrameFrom(Composition, frame, LoadTestPicture);
 }
 
 const std::vector<std::string>& ComposeTest::Loaded() const { return LoadLog; }
 
-Rgba ComposeTest::At(int32_t x, int32_t y) const { return PixelAt(CurrentFrame, x, y); }
+Rgba ComposeTest::At(int32_t x, int32_t y) const { return PixelAt(Composition.Frame, x, y); }
 
 std::string ComposeTest::ComposeTranscript() {
   JobSettings.Quiet = false;

@@ -13,6 +13,7 @@
 #include "driver/argument_test_support.h"
 #include "core/frame_source.h"
 #include "core/picture_buffer.h"
+#include "processing/compose.h"
 
 struct Rgba {
   uint8_t R = 0;
@@ -56,12 +57,14 @@ class ComposeTest : public ArgumentTest {
   // Reads and settles the arguments, then makes the tables ProduceOutput
   // makes before the first frame (grey weights, gamma).
   void Settle(const std::vector<std::string>& arguments);
-  // Composes output frame i into CurrentFrame; Loaded() names the pictures
-  // loaded for it, in order.
+  // Composes output frame i into Composition.Frame; Loaded() names the
+  // pictures loaded for it, in order.
   ComposedFrame Compose(uint32_t frame);
   const std::vector<std::string>& Loaded() const;
   // Pixel (x, y) of the composed 4-byte frame.
   Rgba At(int32_t x, int32_t y) const;
   // Composes frame 0 of 1 with console lines on and returns what they say.
   std::string ComposeTranscript();
+
+  FrameComposition Composition;
 };

@@ -41,9 +41,9 @@ TEST_F(GeometryComposeTest, OutputSizeFollowsScalingAndRotation) {
     EXPECT_EQ(JobSettings.OutputHeight, c.OutputHeight);
     // The turned picture fills the frame it sized.
     Compose(0);
-    EXPECT_EQ(DrawnRect.Right, c.OutputWidth - 1);
-    EXPECT_EQ(DrawnRect.Bottom, c.OutputHeight - 1);
-    FreePicture(CurrentFrame);
+    EXPECT_EQ(Composition.Drawn.Right, c.OutputWidth - 1);
+    EXPECT_EQ(Composition.Drawn.Bottom, c.OutputHeight - 1);
+    FreePicture(Composition.Frame);
     ReleaseLayers();
   }
 }
@@ -64,8 +64,8 @@ TEST_F(GeometryComposeTest, CentringShiftsByTheHalfPixel) {
   AddPicture("P.TGA", SolidPicture(3, 3, kWhite));
   Settle({"P.TGA", "/R4,4", "/FT", "/B32"});
   Compose(0);
-  EXPECT_EQ(DrawnRect.Right, 3);
-  EXPECT_EQ(DrawnRect.Bottom, 3);
+  EXPECT_EQ(Composition.Drawn.Right, 3);
+  EXPECT_EQ(Composition.Drawn.Bottom, 3);
   EXPECT_EQ(At(1, 1), kWhite);
   EXPECT_EQ(At(1, 0), (Rgba{128, 128, 128, 128}));
   EXPECT_EQ(At(1, 3), (Rgba{128, 128, 128, 128}));
@@ -97,7 +97,7 @@ TEST_F(GeometryComposeTest, StepsWriteTheirLinesOnlyWhenTheyChangeThePicture) {
     arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
     Settle(arguments);
     EXPECT_EQ(ComposeTranscript(), c.Transcript);
-    FreePicture(CurrentFrame);
+    FreePicture(Composition.Frame);
     ReleaseLayers();
   }
 }
@@ -118,10 +118,10 @@ TEST_F(GeometryComposeTest, KeptColourMappedPicturesScaleFastAndTurnByQuarters) 
   AddPicture("P.TGA", indices);
   Settle({"P.TGA", "/NM", "/SCF4,1", "/ROT90"});
   ASSERT_TRUE(Compose(0).ColourMapped);
-  ASSERT_EQ(CurrentFrame.BytesPerRow, 1u);
-  ASSERT_EQ(CurrentFrame.RowCount, 4u);
+  ASSERT_EQ(Composition.Frame.BytesPerRow, 1u);
+  ASSERT_EQ(Composition.Frame.RowCount, 4u);
   std::vector<uint8_t> column;
-  for (uint32_t r = 0; r < 4; ++r) column.push_back(CurrentFrame.Rows[r][0]);
+  for (uint32_t r = 0; r < 4; ++r) column.push_back(Composition.Frame.Rows[r][0]);
   EXPECT_EQ(column, (std::vector<uint8_t>{7, 7, 8, 8}));
 }
 

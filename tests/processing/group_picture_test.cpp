@@ -67,7 +67,7 @@ TEST_F(GroupPictureTest, InsertBlendsNeighboursByPhase) {
     Compose(c.Frame);
     EXPECT_EQ(Loaded(), c.Pictures);
     EXPECT_EQ(At(0, 0), (Rgba{c.Red, 0, 0, 255}));
-    FreePicture(CurrentFrame);
+    FreePicture(Composition.Frame);
     ReleaseLayers();
   }
 }
@@ -104,7 +104,7 @@ TEST_F(GroupPictureTest, WeightsSummingToZeroOrLessGiveTransparentBlack) {
     Settle({"P*.TGA", "/A2", c.FirstWeight, c.Increment, "/FT", "/B32"});
     Compose(0);
     EXPECT_EQ(At(0, 0), c.Expected);
-    FreePicture(CurrentFrame);
+    FreePicture(Composition.Frame);
     ReleaseLayers();
   }
 }
@@ -135,7 +135,7 @@ TEST_F(GroupPictureTest, PingPongRunsBackWithoutRepeatingTheEnds) {
   for (uint32_t frame = 0; frame < 6; ++frame) {
     Compose(frame);
     reds.push_back(At(0, 0).R);
-    FreePicture(CurrentFrame);
+    FreePicture(Composition.Frame);
   }
   EXPECT_EQ(reds, (std::vector<uint8_t>{0, 10, 20, 30, 20, 10}));
 }
