@@ -47,10 +47,10 @@ uint16_t EncodeDelta(FlicWriterState& flic) {
   return 0;
 }
 
-void WriteWholePictureFrame() {
-  const ChunkHeader picture = EncodeWholePicture();
+void WriteWholePictureFrame(FlicWriterState& flic) {
+  const ChunkHeader picture = EncodeWholePicture(flic);
   WriteFrameHeader(kFrameHeaderSize + picture.Size, 1);
-  WritePictureChunk(picture);
+  WritePictureChunk(flic, picture);
 }
 
 void WriteDeltaChunkFrame(FlicWriterState& flic, uint16_t rowsWithPackets) {
@@ -70,11 +70,10 @@ void WriteDeltaChunkFrame(FlicWriterState& flic, uint16_t rowsWithPackets) {
 
 }  // namespace
 
-void WriteDeltaFrame() {
-  FlicWriterState& flic = FlicWriting;
+void WriteDeltaFrame(FlicWriterState& flic) {
   flic.ActiveTolerance = ToleranceOfFrame(flic);
   if (LastColumnChanged(flic)) {
-    WriteWholePictureFrame();
+    WriteWholePictureFrame(flic);
   } else {
     const uint16_t rowsWithPackets = EncodeDelta(flic);
     if (flic.Spool.Total == 0) {
@@ -82,7 +81,7 @@ void WriteDeltaFrame() {
     } else if (flic.BytesPerPixel == 1 && flic.Spool.Total >= flic.RawFrameSize) {
       // Only 8-bit deltas give way to the whole picture when they save nothing.
       DiscardChunkSpool(flic.Spool);
-      WriteWholePictureFrame();
+      WriteWholePictureFrame(flic);
     } else {
       WriteDeltaChunkFrame(flic, rowsWithPackets);
     }

@@ -5,8 +5,7 @@
 #include "core/output_buffer.h"
 #include "output/flic/flic_frame_writer.h"
 
-void WriteFlicHeader() {
-  FlicWriterState& flic = FlicWriting;
+void WriteFlicHeader(FlicWriterState& flic) {
   FlushOutput();
   const FlicVariantInfo& details = FlicVariantDetails(flic.Variant);
   FlicHeader header;

@@ -37,14 +37,13 @@ void WriteColourChunk(const FlicWriterState& flic) {
 
 }  // namespace
 
-void WriteFirstFrame() {
-  FlicWriterState& flic = FlicWriting;
+void WriteFirstFrame(FlicWriterState& flic) {
   OpenOutputFile(flic.FileName);
   // Patched by WriteFlicHeader once the file is complete.
   const std::array<uint8_t, kFlicHeaderSize> placeHolder{};
   OutputBlock(placeHolder.data(), placeHolder.size());
 
-  const ChunkHeader picture = EncodeWholePicture();
+  const ChunkHeader picture = EncodeWholePicture(flic);
   const bool withPalette = flic.BytesPerPixel == 1;
   uint32_t frameSize = kFrameHeaderSize + picture.Size;
   if (withPalette) frameSize += kColourChunkSize;
@@ -53,7 +52,7 @@ void WriteFirstFrame() {
     TakePalette(flic);
     WriteColourChunk(flic);
   }
-  WritePictureChunk(picture);
+  WritePictureChunk(flic, picture);
   PollEscape();
 
   for (uint32_t y = 0; y < flic.Current.RowCount; ++y)

@@ -33,8 +33,7 @@ void WriteChunkHeader(const ChunkHeader& chunk) {
   OutputBlock(bytes.data(), bytes.size());
 }
 
-ChunkHeader EncodeWholePicture() {
-  FlicWriterState& flic = FlicWriting;
+ChunkHeader EncodeWholePicture(FlicWriterState& flic) {
   const uint16_t type = FlicPictureChunkType(flic.Variant);
   const bool fits = type == BYTE_RUN ? EncodeByteRun(flic.Current, flic.Line, flic.Spool)
                                      : EncodePixelRun(flic.Current, flic.BytesPerPixel, flic.Line, flic.Spool);
@@ -49,8 +48,7 @@ ChunkHeader EncodeWholePicture() {
   return {static_cast<uint32_t>(flic.Spool.Total + kChunkHeaderSize), type};
 }
 
-void WritePictureChunk(const ChunkHeader& chunk) {
-  FlicWriterState& flic = FlicWriting;
+void WritePictureChunk(FlicWriterState& flic, const ChunkHeader& chunk) {
   WriteChunkHeader(chunk);
   if (chunk.Type != COPY) {
     CopyOutChunkSpool(flic.Spool);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "output/flic/flic_format.h"
+#include "output/flic/flic_frame_writer.h"
 
 inline constexpr const char* kUncompressedWarning = "Warning: This frame will be stored uncompressed.";
 
@@ -18,6 +19,6 @@ void WriteChunkHeader(const ChunkHeader& chunk);
 // (COPY) instead, with the warning on a line of its own, also in quiet mode;
 // so is a picture of any depth whose rows are too wide for the run chunk.
 // Returns the chunk's header.
-ChunkHeader EncodeWholePicture();
+ChunkHeader EncodeWholePicture(FlicWriterState& flic);
 // The chunk's header, then its data: the spool's, or for COPY the raw rows.
-void WritePictureChunk(const ChunkHeader& chunk);
+void WritePictureChunk(FlicWriterState& flic, const ChunkHeader& chunk);

@@ -44,15 +44,13 @@ struct FlicWriterState {
   uint32_t SecondFrameOffset = 0;  // file offset of frame 2, taken after frame 1
 };
 
-extern FlicWriterState FlicWriting;
-
 // Opens the output file, leaves room for the file header and writes frame 1
-// of FlicWriting.Current: the palette (8-bit variants) and the whole
+// of flic.Current: the palette (8-bit variants) and the whole
 // picture. Copies the frame into Previous.
-void WriteFirstFrame();
+void WriteFirstFrame(FlicWriterState& flic);
 // Writes Current as the change from Previous (an empty frame when nothing
 // changed; the whole picture for an 8-bit frame whose change is too large),
 // then swaps the two: Current then holds the older frame.
-void WriteDeltaFrame();
+void WriteDeltaFrame(FlicWriterState& flic);
 // Fills in the file header and closes the output file.
-void WriteFlicHeader();
+void WriteFlicHeader(FlicWriterState& flic);

@@ -9,8 +9,6 @@
 #include "output/flic/flic_frame_writer.h"
 #include "output/flic/flic_variant.h"
 
-FlicWriterState FlicWriting;
-
 namespace {
 
 void SetUpFlicWriter(FlicWriterState& flic) {
@@ -52,7 +50,7 @@ void ProduceInto(const FrameSource& produceFrame, uint16_t index, FlicWriterStat
 
 void WriteFlic(const FrameSource& produceFrame) {
   const uint32_t startTime = ClockMs();
-  FlicWriterState& flic = FlicWriting;
+  FlicWriterState flic;
   SetUpFlicWriter(flic);
   OpenStatusLine("Creating " + flic.FileName + "...");
 
@@ -60,16 +58,16 @@ void WriteFlic(const FrameSource& produceFrame) {
   ProduceInto(produceFrame, 0, flic);
   if (frames > 1) {
     ParkFirstFrame(flic.Current);
-    WriteFirstFrame();
+    WriteFirstFrame(flic);
     FreePicture(flic.Current);
   } else {
-    WriteFirstFrame();  // the ring frame compares frame 1 with itself
+    WriteFirstFrame(flic);  // the ring frame compares frame 1 with itself
   }
 
   for (uint16_t i = 1; i < frames; ++i) {
     flic.FrameIndex = i;
     ProduceInto(produceFrame, i, flic);
-    WriteDeltaFrame();
+    WriteDeltaFrame(flic);
     FreePicture(flic.Current);  // after the swap, the frame before
   }
 
@@ -78,8 +76,8 @@ void WriteFlic(const FrameSource& produceFrame) {
     RestoreFirstFrame(flic.Current);
   }
   flic.FrameIndex = 0;
-  WriteDeltaFrame();  // the ring frame: frame 1 as the change from the last
-  WriteFlicHeader();
+  WriteDeltaFrame(flic);  // the ring frame: frame 1 as the change from the last
+  WriteFlicHeader(flic);
   ReleaseFlicWriter(flic);
 
   CloseStatusLine("Created " + flic.FileName + ",", startTime);

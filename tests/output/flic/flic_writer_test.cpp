@@ -143,7 +143,7 @@ TEST(FlicWriterTest, FrameOneCarriesThePaletteOfFrameOne) {
     run.Width = fli ? 320 : 10;
     run.Height = fli ? 200 : 4;
     run.Frames = {BandedFrame(run.Width, run.Height, 1, 0), BandedFrame(run.Width, run.Height, 1, 1)};
-    const FlicOutcome outcome = RunFlicWriter(run, directory.Path(), [](uint32_t index) {
+    const FlicOutcome outcome = RunFlicWriter(run, directory.Path(), [](uint32_t index, const PictureBuffer&) {
       if (index > 0) return;
       for (size_t i = 0; i < Palette.size(); ++i)
         Palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i | 3)};
@@ -205,8 +205,8 @@ TEST(FlicWriterTest, SequencesPlayBackFrameByFrame) {
     // The older frame is gone before the next one is made, and frame 1
     // waits on disk meanwhile.
     int framesChecked = 0;
-    const FlicOutcome outcome = RunFlicWriter(run, directory.Path(), [&](uint32_t index) {
-      EXPECT_EQ(FlicWriting.Current.Rows, nullptr);
+    const FlicOutcome outcome = RunFlicWriter(run, directory.Path(), [&](uint32_t index, const PictureBuffer& frame) {
+      EXPECT_EQ(frame.Rows, nullptr);
       EXPECT_EQ(FileExists(ScratchPath(kFirstFrameParkName)), index > 0);
       ++framesChecked;
     });
@@ -318,7 +318,7 @@ TEST(FlicWriterTest, ChunksBeyondTheMemoryBlockPassThroughTheSpillFile) {
   TempDir directory;
   std::string scratch;
   const FlicOutcome outcome =
-      RunFlicWriter(run, directory.Path(), [&](uint32_t) { scratch = ScratchDirectory(); });
+      RunFlicWriter(run, directory.Path(), [&](uint32_t, const PictureBuffer&) { scratch = ScratchDirectory(); });
   ExpectPlaysBack(outcome, run.Frames);
   EXPECT_GT(outcome.File.Frames[0].Chunks[0].Data.size(), 65533u);
   EXPECT_GT(outcome.File.Frames[1].Chunks[0].Data.size(), 65533u);
@@ -336,7 +336,8 @@ TEST(FlicWriterTest, StatusLinesAndFrameLabels) {
   for (uint32_t i = 0; i < 10; ++i) run.Frames.push_back(BandedFrame(12, 3, 1, i));
   TempDir directory;
   std::vector<std::string> labels;
-  const FlicOutcome outcome = RunFlicWriter(run, directory.Path(), [&](uint32_t) { labels.push_back(FrameLabelText()); });
+  const FlicOutcome outcome =
+      RunFlicWriter(run, directory.Path(), [&](uint32_t, const PictureBuffer&) { labels.push_back(FrameLabelText()); });
   const std::string name = (directory / "CLIP.FLC").string();
   EXPECT_EQ(MaskElapsed(outcome.Console), "Creating " + name + "...\nCreated " + name + ", time: # seconds.\n");
   ASSERT_EQ(labels.size(), 10u);

@@ -48,7 +48,7 @@ TestFrame NoiseFrame(uint32_t width, uint32_t height, uint32_t bytesPerPixel, ui
 }
 
 FlicOutcome RunFlicWriter(const FlicRun& run, const std::filesystem::path& directory,
-                          const std::function<void(uint32_t index)>& onFrame) {
+                          const std::function<void(uint32_t index, const PictureBuffer& frame)>& onFrame) {
   char* consoleData = nullptr;
   size_t consoleSize = 0;
   std::FILE* console = open_memstream(&consoleData, &consoleSize);
@@ -75,7 +75,7 @@ FlicOutcome RunFlicWriter(const FlicRun& run, const std::filesystem::path& direc
   StartOutputBuffer();
   FlicOutcome outcome;
   WriteFlic([&](uint32_t index, PictureBuffer& frame) {
-    if (onFrame) onFrame(index);
+    if (onFrame) onFrame(index, frame);
     const TestFrame& source = run.Frames.at(index);
     AllocPicture(frame, source.Picture.BytesPerRow, source.Picture.RowCount);
     for (uint32_t y = 0; y < source.Picture.RowCount; ++y)

@@ -40,6 +40,7 @@ TestFrame BandedFrame(uint32_t width, uint32_t height, uint32_t bytesPerPixel, u
 TestFrame NoiseFrame(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint32_t seed);
 
 // Writes `run` into `directory` through WriteFlic. `onFrame`, when given, is
-// called as each frame is produced, before the frame is handed over.
+// called as each frame is produced, with the writer's buffer it goes into,
+// before the frame is handed over.
 FlicOutcome RunFlicWriter(const FlicRun& run, const std::filesystem::path& directory,
-                          const std::function<void(uint32_t index)>& onFrame = {});
+                          const std::function<void(uint32_t index, const PictureBuffer& frame)>& onFrame = {});
