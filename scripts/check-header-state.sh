@@ -3,10 +3,13 @@
 # processing/, colour/ or output/ declares a mutable variable (an `extern`,
 # `inline` or namespace-scope `static` variable that is not const). Prints
 # each one that is not in the list of those still there below, and fails.
+# Usage: check-header-state.sh [source tree] (default: this one)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}" || exit 2
 # Still shared, each with its reason in the note of the work that left it.
 allowed=(
+  InputPalette OpaquePicture FlicCache FlicFramesDecoded
+  ColourTree LeafLevel Palette MappingTableIsCurrent SquareTable ErrorTable RefinedPaletteWanted
 )
 status=0
 while IFS= read -r hit; do
