@@ -26,6 +26,7 @@ struct PictureShape {
   int32_t Width = 0;
   int32_t Height = 0;
   bool ColourMapped = false;  // 1 byte per pixel, an InputPalette index
+  bool MayBeTransparent = false;  // the reader found alpha in pixels or palette
 };
 
 struct PictureBuffer {

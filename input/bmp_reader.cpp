@@ -136,14 +136,14 @@ PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer) {
   if (InputFileSize() < header.DataOffset + pixelDataBytes) PictureEndsEarly(fileName);
   SkipBuffered(header.DataOffset - InputOffset());
 
-  if (masks.Alpha != 0) OpaquePicture = false;
   AllocPicture(buffer, width * pixelBytes, rows);
   if (runLength) {
     DecodeBmpRunLength(fileName, header.BitsPerPixel, buffer);
   } else {
     ReadUncompressedRows(header, MakeMaskedChannels(masks), rowBytes, stride, buffer);
   }
-  return {static_cast<int32_t>(width), static_cast<int32_t>(rows), colourMapped ? kLayoutIndexed : kLayoutBgra};
+  return {static_cast<int32_t>(width), static_cast<int32_t>(rows), colourMapped ? kLayoutIndexed : kLayoutBgra,
+          masks.Alpha != 0};
 }
 
 PictureShape ReadBmpSize(const std::string& fileName) {

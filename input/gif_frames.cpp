@@ -85,9 +85,8 @@ PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuf
   cache.Valid = true;
 
   CopyPicture(cache.Play.Canvas, buffer);
-  if (cache.Play.MayBeTransparent) OpaquePicture = false;
   return {static_cast<int32_t>(buffer.BytesPerRow / kTrueColourBytes), static_cast<int32_t>(buffer.RowCount),
-          kLayoutBgra};
+          kLayoutBgra, cache.Play.MayBeTransparent};
 }
 
 void ForgetGifFrames() {

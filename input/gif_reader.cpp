@@ -87,9 +87,8 @@ PictureRead ReadOnCanvas(const std::string& fileName, const GifScreen& screen, c
   const PlaybackRelease release{play};
   StartGifPlayback(play, screen);
   DrawGifImage(fileName, play, decoder, image, GifProgress{});
-  if (play.MayBeTransparent) OpaquePicture = false;
   const PictureRead read{static_cast<int32_t>(play.Canvas.BytesPerRow / kTrueColourBytes),
-                         static_cast<int32_t>(play.Canvas.RowCount), kLayoutBgra};
+                         static_cast<int32_t>(play.Canvas.RowCount), kLayoutBgra, play.MayBeTransparent};
   MovePicture(buffer, play.Canvas);
   return read;
 }

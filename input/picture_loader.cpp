@@ -62,7 +62,7 @@ PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
     ProgressDone();
   }
   RemoveExtractedMember(extracted);
-  return {read.Width, read.Height, read.Layout == kLayoutIndexed};
+  return {read.Width, read.Height, read.Layout == kLayoutIndexed, read.MayBeTransparent};
 }
 
 void ExpandPackedPixels(PictureBuffer& buffer, int16_t layout, uint32_t width, uint32_t height) {

@@ -179,7 +179,7 @@ PictureRead ReadPng(const std::string& fileName, PictureBuffer& buffer) {
   const bool hasTransparency = ReadTransparency(decoder.get(), fileName, transparency);
   const bool palette = header.color_type == SPNG_COLOR_TYPE_INDEXED;
   const bool colourMapped = palette && !(hasTransparency && HasTransparentEntry(transparency));
-  if (!colourMapped && (HasAlphaChannel(header) || hasTransparency)) OpaquePicture = false;
+  const bool mayBeTransparent = !colourMapped && (HasAlphaChannel(header) || hasTransparency);
 
   const uint32_t width = header.width;
   AllocPicture(buffer, (colourMapped ? 1u : kTrueColourBytes) * width, header.height);
@@ -190,7 +190,7 @@ PictureRead ReadPng(const std::string& fileName, PictureBuffer& buffer) {
     ReadTrueColour(decoder.get(), fileName, header, buffer);
   }
   return {static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),
-          colourMapped ? kLayoutIndexed : kLayoutBgra};
+          colourMapped ? kLayoutIndexed : kLayoutBgra, mayBeTransparent};
 }
 
 PictureShape ReadPngSize(const std::string& fileName) {

@@ -1,5 +1,5 @@
 // What a reader hands back, and what loaded pictures leave behind for the
-// later ones: the palette entries and the flag that a picture may not be opaque.
+// later ones: the palette entries.
 #pragma once
 
 #include <array>
@@ -18,13 +18,11 @@ struct PictureRead {
   int32_t Width = 0;
   int32_t Height = 0;
   PixelLayoutCode Layout = kLayoutBgra;
+  // Pixels or palette entries with alpha: the picture may not be opaque, so
+  // shifting and rotation must weigh colours by alpha.
+  bool MayBeTransparent = false;
 };
 
 // 256 entries of blue, green, red, alpha. Entries a file does not define keep
 // what an earlier picture left there.
 extern std::array<std::array<uint8_t, 4>, 256> InputPalette;
-
-// False while the picture being composed may hold pixels that are not opaque,
-// so shifting and rotation weigh colours by alpha. The composition sets it for
-// each layer; a reader of 32-bit pictures clears it.
-extern bool OpaquePicture;

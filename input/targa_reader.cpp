@@ -394,10 +394,9 @@ PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer) {
   if (header.ColourMapType == kColourMapPresent) ReadColourMap(fileName, header);
   const bool colourMapped = IsColourMapped(header.ImageType);
   // Pixels or map entries with an alpha channel may be transparent.
-  if (header.PixelDepth == 32 || reader.Form == StoredForm::kGreyAlpha ||
-      (colourMapped && header.ColourMapType == kColourMapPresent && header.MapEntryBits == 32)) {
-    OpaquePicture = false;
-  }
+  const bool mayBeTransparent =
+      header.PixelDepth == 32 || reader.Form == StoredForm::kGreyAlpha ||
+      (colourMapped && header.ColourMapType == kColourMapPresent && header.MapEntryBits == 32);
 
   const PixelLayoutCode layout = colourMapped ? kLayoutIndexed : kLayoutBgra;
   AllocPicture(buffer, (colourMapped ? 1u : 4u) * width, height);
@@ -407,7 +406,7 @@ PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer) {
   } else {
     ReadUncompressedRows(reader, buffer);
   }
-  return {width, height, layout};
+  return {width, height, layout, mayBeTransparent};
 }
 
 PictureShape ReadTargaSize(const std::string& fileName) {

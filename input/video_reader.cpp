@@ -131,8 +131,7 @@ PictureRead ReadFrame(VideoDecoder& decoder, const std::string& name, uint32_t f
   if (!ConvertVideoFrame(Cache.Scaler, decoded, buffer)) {
     FatalError(name + ": video frames of this pixel format cannot be converted.");
   }
-  if (VideoFrameHasAlpha(decoded)) OpaquePicture = false;
-  return {decoded.width, decoded.height, kLayoutBgra};
+  return {decoded.width, decoded.height, kLayoutBgra, VideoFrameHasAlpha(decoded)};
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ PictureBuffer CurrentFrame;
 DrawnRectangle DrawnRect;
 int32_t PictureWidth = 0;
 int32_t PictureHeight = 0;
+bool OpaquePicture = false;
 
 namespace {
 
@@ -35,7 +36,8 @@ uint32_t LayerFrameIndex(const Layer& layer, uint32_t frame) {
 }
 
 // Group 0's picture becomes the layer picture; later groups feed one channel
-// of it. Groups without pictures are skipped.
+// of it. Groups without pictures are skipped. The shape may be transparent
+// when any picture loaded for it may be.
 PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) {
   FreePicture(layer.LayerPicture);
   PictureShape layerShape;
@@ -44,6 +46,7 @@ PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) 
     if (group.PictureCount == 0) continue;
     layer.CurrentGroup = k;
     PictureShape groupShape = MakeGroupPicture(layer, group, index, load);
+    const bool mayBeTransparent = layerShape.MayBeTransparent || groupShape.MayBeTransparent;
     if (k == 0) {
       if (group.Channel != ChannelCode::All) {
         if (groupShape.ColourMapped) NeedsTrueColour("channel groups");
@@ -51,12 +54,14 @@ PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) 
       }
       MovePicture(layer.LayerPicture, group.GroupPicture);
       layerShape = groupShape;
+      layerShape.MayBeTransparent = mayBeTransparent;
       continue;
     }
     if (group.Channel != ChannelCode::All) {
       if (groupShape.ColourMapped || layerShape.ColourMapped) NeedsTrueColour("channel groups");
       MergeChannel(group.Channel, group.GroupPicture, groupShape, layer.LayerPicture, layerShape);
     }
+    layerShape.MayBeTransparent = mayBeTransparent;
     FreePicture(group.GroupPicture);
   }
   return layerShape;
@@ -73,11 +78,11 @@ ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load) {
   bool frameColourMapped = false;
   for (size_t l = 0; l < Layers.size(); ++l) {
     Layer& layer = Layers[l];
-    OpaquePicture = l == 0 && JobSettings.BytesPerPixel != kTrueColourDepth;
     if (layer.FrameCount == 0) continue;
     JobSettings.CurrentLayer = static_cast<uint16_t>(l);
 
     PictureShape shape = MakeLayerPicture(layer, LayerFrameIndex(layer, frame), load);
+    OpaquePicture = l == 0 && JobSettings.BytesPerPixel != kTrueColourDepth && !shape.MayBeTransparent;
     PictureWidth = shape.Width;
     PictureHeight = shape.Height;
     if (layer.ScaleMode == kSmoothScale) ScaleSmooth();

@@ -9,8 +9,10 @@
 // The frame being composed and the part of it drawn into.
 extern PictureBuffer CurrentFrame;
 extern DrawnRectangle DrawnRect;
-// OpaquePicture is declared in input/reader_state.h (a reader of pictures
-// that may hold transparent pixels clears it).
+// False while the layer picture may hold pixels that are not opaque, so
+// shifting and rotation weigh colours by alpha: set for each layer from what
+// its loads report.
+extern bool OpaquePicture;
 
 // Size in pixels of the layer picture being worked on. The layer's geometric
 // steps (scaling, rotation, shifting) read and update it.

@@ -75,6 +75,7 @@ void AverageGroup(const Layer& layer, ChannelGroup& group, const PictureChoice& 
     if (next.Width != loaded.Width || next.Height != loaded.Height)
       FatalError("Pictures to be averaged must have the same dimensions.");
     if (next.ColourMapped) NeedsTrueColour("averaging");
+    shape.MayBeTransparent = shape.MayBeTransparent || next.MayBeTransparent;
     ClipToLayer(layer, group.GroupPicture, next);
     weight = group.Insert ? choice.SecondWeight : weight + group.WeightIncrement;
     AddToAverage(planes, group.GroupPicture, weight);

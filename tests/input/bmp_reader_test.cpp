@@ -121,20 +121,19 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BmpFixtureTest, testing::ValuesIn(kBmpFixture
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Files of every variant that Pillow and ImageMagick write (and some with
-// rewritten headers) against the reference picture. Only alpha masks clear
-// OpaquePicture; the size reader agrees with the full reader.
+// rewritten headers) against the reference picture. Only alpha masks make a
+// picture that may be transparent; the size reader agrees with the full reader.
 TEST_F(BmpReaderTest, EveryWrittenVariantMatchesItsReference) {
   ASSERT_GE(BmpKinds().size(), 28u);
   for (const BmpKind& kind : BmpKinds()) {
     SCOPED_TRACE(kind.Name);
-    OpaquePicture = true;
     const fs::path path = BmpKindsDirectory() / (kind.Name + ".bmp");
     ReadFile(path);
     EXPECT_EQ(read_.Layout, kind.ColourMapped ? kLayoutIndexed : kLayoutBgra);
     EXPECT_EQ(read_.Width, kind.Width);
     EXPECT_EQ(read_.Height, kind.Height);
     EXPECT_TRUE(PictureRgba(buffer_, read_.Layout) == kind.Rgba) << "pixels differ from the reference";
-    EXPECT_EQ(OpaquePicture, !kind.HasAlpha);
+    EXPECT_EQ(read_.MayBeTransparent, kind.HasAlpha);
     FreePicture(buffer_);
 
     ASSERT_TRUE(OpenInputFile(path.string()));

@@ -151,15 +151,14 @@ TEST_F(GifFramesTest, FramesInOrderContinueFromTheFrameBefore) {
   EXPECT_EQ(FrameBgra(file, 4), kDisposalFrames[4]);
 }
 
-TEST_F(GifFramesTest, OnlyFramesThatMayShowThroughClearOpaquePicture) {
+TEST_F(GifFramesTest, OnlyFramesThatMayShowThroughAreMaybeTransparent) {
   const fs::path file = Write("T.GIF", DisposalFile());
-  OpaquePicture = true;
   Frame(file, 0);
-  EXPECT_TRUE(OpaquePicture);
+  EXPECT_FALSE(read_.MayBeTransparent);
   Frame(file, 1);
-  EXPECT_TRUE(OpaquePicture);
+  EXPECT_FALSE(read_.MayBeTransparent);
   Frame(file, 2);
-  EXPECT_FALSE(OpaquePicture);
+  EXPECT_TRUE(read_.MayBeTransparent);
 }
 
 TEST_F(GifFramesTest, FramePastTheLastEndsTheRun) {

@@ -331,7 +331,6 @@ Bytes Bgra(std::initializer_list<int> indices) {
 // The logical screen is the picture: the image lies at its place, and the
 // screen around it is transparent.
 TEST_F(GifReaderTest, PartialImageLiesOnATransparentScreen) {
-  OpaquePicture = true;
   const Bytes file = Concat({Header(6, 4), ImageDescriptor(3, 2, 0, 2, 1), LiteralGifData({1, 2, 3, 4, 5, 6}), {0x3B}});
   ReadBytes(file);
   EXPECT_EQ(read_.Layout, kLayoutBgra);
@@ -341,7 +340,7 @@ TEST_F(GifReaderTest, PartialImageLiesOnATransparentScreen) {
   EXPECT_EQ(Row(1), Bgra({-1, -1, 1, 2, 3, -1}));
   EXPECT_EQ(Row(2), Bgra({-1, -1, 4, 5, 6, -1}));
   EXPECT_EQ(Row(3), Bgra({-1, -1, -1, -1, -1, -1}));
-  EXPECT_FALSE(OpaquePicture);
+  EXPECT_TRUE(read_.MayBeTransparent);
   const PictureShape size = ReadSize(dir_ / "T.GIF");
   EXPECT_EQ(size.Width, 6);
   EXPECT_EQ(size.Height, 4);
@@ -349,13 +348,12 @@ TEST_F(GifReaderTest, PartialImageLiesOnATransparentScreen) {
 
 // Pixels of the transparent index, and only they, have alpha 0.
 TEST_F(GifReaderTest, TransparentIndexGivesAlphaZero) {
-  OpaquePicture = true;
   ReadBytes(Concat({Header(3, 2, 3, "GIF89a"), GifControl(1, 0, 3), ImageDescriptor(3, 2),
                     LiteralGifData({1, 3, 2, 3, 3, 4}), {0x3B}}));
   EXPECT_EQ(read_.Layout, kLayoutBgra);
   EXPECT_EQ(Row(0), Bgra({1, -1, 2}));
   EXPECT_EQ(Row(1), Bgra({-1, -1, 4}));
-  EXPECT_FALSE(OpaquePicture);
+  EXPECT_TRUE(read_.MayBeTransparent);
   const PillowReading pillow = ReadRgbaWithPillow(dir_ / "T.GIF");
   EXPECT_EQ(GifRgbaDifference(PictureRgba(buffer_, kLayoutBgra), pillow.Rgba, 3), "");
 
@@ -389,12 +387,11 @@ TEST_F(GifReaderTest, ScreenSmallerThanTheFirstImageGrows) {
 // With a second image the file is an animation: its first frame has alpha
 // like every frame, opaque where the first image covers the screen.
 TEST_F(GifReaderTest, SecondImageMakesTheFirstFrameTrueColour) {
-  OpaquePicture = true;
   ReadBytes(Concat({Header(2, 1), ImageDescriptor(2, 1), LiteralGifData({1, 2}), ImageDescriptor(1, 1, 0, 1, 0),
                     LiteralGifData({3}), {0x3B}}));
   EXPECT_EQ(read_.Layout, kLayoutBgra);
   EXPECT_EQ(Row(0), Bgra({1, 2}));
-  EXPECT_TRUE(OpaquePicture);
+  EXPECT_FALSE(read_.MayBeTransparent);
 }
 
 TEST_F(GifReaderTest, TooLittleMemoryForTheDecoderEndsTheRun) {

@@ -67,7 +67,6 @@ TEST_F(JpegReaderTest, EveryKindMatchesPillow) {
   ASSERT_EQ(JpegKinds().size(), 24u);
   for (const JpegKind& kind : JpegKinds()) {
     SCOPED_TRACE(kind.Name);
-    OpaquePicture = true;
     const fs::path path = JpegKindsDirectory() / (kind.Name + ".jpg");
     ReadFile(path);
     EXPECT_EQ(read_.Layout, kLayoutBgra);
@@ -77,7 +76,7 @@ TEST_F(JpegReaderTest, EveryKindMatchesPillow) {
     const int difference = LargestDifference(PictureRgba(buffer_, read_.Layout), kind.Rgba);
     EXPECT_GE(difference, 0) << "sizes differ";
     EXPECT_LE(difference, 1);
-    EXPECT_TRUE(OpaquePicture);
+    EXPECT_FALSE(read_.MayBeTransparent);
     FreePicture(buffer_);
 
     const PictureShape size = ReadSize(path);

@@ -90,13 +90,12 @@ class PngReaderTest : public ReaderTest {
 };
 
 // Every kind decodes to Pillow's pixels; palette pictures without transparent
-// entries stay colour-mapped, and only pictures that may hold alpha clear
-// OpaquePicture.
+// entries stay colour-mapped, and only pictures that may hold alpha are
+// reported as maybe transparent.
 TEST_F(PngReaderTest, EveryKindMatchesPillow) {
   ASSERT_GE(PngKinds().size(), 24u);
   for (const PngKind& kind : PngKinds()) {
     SCOPED_TRACE(kind.Name);
-    OpaquePicture = true;
     ReadFile(PngKindsDirectory() / (kind.Name + ".png"));
     const bool colourMapped = IsColourMappedKind(kind.Name);
     EXPECT_EQ(read_.Layout, colourMapped ? kLayoutIndexed : kLayoutBgra);
@@ -104,7 +103,7 @@ TEST_F(PngReaderTest, EveryKindMatchesPillow) {
     EXPECT_EQ(read_.Height, kind.Height);
     EXPECT_EQ(buffer_.BytesPerRow, static_cast<uint32_t>(kind.Width) * (colourMapped ? 1 : 4));
     EXPECT_TRUE(PictureRgba(buffer_, read_.Layout) == kind.Rgba) << "pixels differ from Pillow's";
-    EXPECT_EQ(OpaquePicture, !MayBeTransparent(kind.Name));
+    EXPECT_EQ(read_.MayBeTransparent, MayBeTransparent(kind.Name));
     FreePicture(buffer_);
 
     const PictureShape size = ReadSize(PngFile(kind.Name));

@@ -168,12 +168,11 @@ std::unique_ptr<TempDir> TargaFixtureTest::references_;
 TEST_P(TargaFixtureTest, MatchesReference) {
   const std::string name = GetParam();
   const RgbaPicture expected = ReadRgba(references_->Path() / (name + ".rgba"));
-  OpaquePicture = true;
   ReadTargaFile(kPictureDir / (name + ".tga"), buffer_, read_);
 
   const bool colourMapped = name.starts_with("tga_t1_") || name.starts_with("tga_t9_");
   EXPECT_EQ(read_.Layout, colourMapped ? kLayoutIndexed : kLayoutBgra);
-  EXPECT_EQ(OpaquePicture, name.find("_32_") == std::string::npos);
+  EXPECT_EQ(read_.MayBeTransparent, name.find("_32_") != std::string::npos);
   EXPECT_EQ(read_.Width, static_cast<int32_t>(expected.Width));
   EXPECT_EQ(read_.Height, static_cast<int32_t>(expected.Height));
   const RgbaPicture actual = ToRgba(buffer_, read_.Layout);
@@ -288,7 +287,7 @@ struct VariantCase {
   Bytes File;                // empty: the Pillow-written file of that name
   Decoder Other;
   bool FiveBits = false;     // the colours come from 5-bit channels
-  bool Transparent = false;  // pixels may carry alpha, so OpaquePicture is cleared
+  bool Transparent = false;  // pixels may carry alpha, so the read may be transparent
 };
 
 class TargaVariantTest : public TargaReaderTest, public testing::WithParamInterface<VariantCase> {
@@ -317,12 +316,11 @@ TEST_P(TargaVariantTest, MatchesTheOtherDecoder) {
   std::string expected = DecodeIndependently(path, c.Other);
   if (c.FiveBits) expected = FiveBitChannels(expected);
 
-  OpaquePicture = true;
   ReadTargaFile(path, buffer_, read_);
   const RgbaPicture actual = ToRgba(buffer_, read_.Layout);
   ASSERT_EQ(size_t{actual.Width} * actual.Height * 4, expected.size());
   EXPECT_EQ(std::string(actual.Pixels.begin(), actual.Pixels.end()), expected);
-  EXPECT_EQ(OpaquePicture, !c.Transparent);
+  EXPECT_EQ(read_.MayBeTransparent, c.Transparent);
 }
 
 // Three stored rows of three pixels each, in file order.

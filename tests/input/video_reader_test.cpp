@@ -39,7 +39,6 @@ class VideoReaderTest : public testing::Test {
     ForgetVideoDecoder();
     if (buffer_.Rows != nullptr) FreePicture(buffer_);
     ReleaseInputBuffer();
-    OpaquePicture = true;
   }
 
   // Frame `frame` (0-based) of the clip as RGBA, read as the loader does:
@@ -104,16 +103,16 @@ TEST_F(VideoReaderTest, EveryFrameMatchesFfmpegsDecoding) {
     EXPECT_EQ(facts.FrameCount, kFrames);
     EXPECT_EQ(facts.Width, kWidth);
     EXPECT_EQ(facts.Height, kHeight);
-    OpaquePicture = true;
+    const bool alpha = std::string(c.File) == "ALPHA.MOV";
     int worst = 0;
     for (uint32_t frame = 0; frame < kFrames; ++frame) {
       worst = std::max(worst, LargestDifference(FrameRgba(clip, frame), FrameOf(expected, frame, kFrameBytes)));
+      EXPECT_EQ(read_.MayBeTransparent, alpha) << "frame " << frame;
     }
     EXPECT_LE(worst, c.Tolerance);
     EXPECT_EQ(read_.Layout, kLayoutBgra);
     EXPECT_EQ(read_.Width, kWidth);
     EXPECT_EQ(read_.Height, kHeight);
-    EXPECT_EQ(OpaquePicture, std::string(c.File) != "ALPHA.MOV");
     ForgetVideoDecoder();
   }
 }
