@@ -83,12 +83,13 @@ void BM_Compose(benchmark::State& state, const std::vector<std::string>& argumen
   JobSettings = JobSettingsRecord{};
   JobSettings.Quiet = true;  // "/Q" acts only on a real command line
   StartInputBuffer();
+  ReaderContext readers;
   ReadArguments(arguments);
-  SettleArguments();
+  SettleArguments(readers);
   BuildGreyWeights();
   BuildGammaTables();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ComposeFrame(0).Picture.Block);
+    benchmark::DoNotOptimize(ComposeFrame(0, readers).Picture.Block);
     state.PauseTiming();
     FreePicture(CurrentFrame);
     state.ResumeTiming();

@@ -115,16 +115,17 @@ void BM_FlicFrameDelta640x480(benchmark::State& state) {
   ForgetFlicFrame();
   OpenInputFileOrFail(path);
   PictureBuffer buffer;
+  InputColours palette{};
   uint64_t timedDecodes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     SeekInput(0);
-    ReadFlicFrame("DELTA.FLC", 0, buffer);
+    ReadFlicFrame("DELTA.FLC", 0, buffer, palette);
     FreePicture(buffer);
     SeekInput(0);
     const uint64_t before = FlicFramesDecoded;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(ReadFlicFrame("DELTA.FLC", 1, buffer));
+    benchmark::DoNotOptimize(ReadFlicFrame("DELTA.FLC", 1, buffer, palette));
     state.PauseTiming();
     timedDecodes += FlicFramesDecoded - before;
     FreePicture(buffer);

@@ -16,7 +16,6 @@
 #include "driver/input_list.h"
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
-#include "input/reader_state.h"
 #include "output/bmp_writer.h"
 #include "output/flic/flic_writer.h"
 #include "output/gif_animation_writer.h"
@@ -59,9 +58,9 @@ void WriteStillFrame(const ComposedFrame& frame, uint32_t index) {
 }
 
 // The colour-mapped picture's own colours become the output palette.
-void TakeInputPalette() {
+void TakeInputPalette(const ComposedFrame& frame) {
   for (size_t index = 0; index < Palette.size(); ++index) {
-    const std::array<uint8_t, 4>& entry = InputPalette[index];  // blue, green, red, alpha
+    const std::array<uint8_t, 4>& entry = (*frame.Colours)[index];  // blue, green, red, alpha
     Palette[index] = {entry[2], entry[1], entry[0]};
   }
 }
@@ -70,7 +69,7 @@ void TakeInputPalette() {
 // the frame before's.
 void BuildPicturePalette(const ComposedFrame& frame, FramePalettes* palettes) {
   if (!JobSettings.RemapColourMapped) {
-    TakeInputPalette();
+    TakeInputPalette(frame);
     return;
   }
   ResetColourTree(JobSettings.MaxColors);
@@ -94,7 +93,7 @@ bool UsesErrorDiffusion() {
 }
 
 // The animation writers take each frame over from the composition.
-void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
+void ProduceAnimation(ReaderContext& readers, void (*writeAnimation)(const FrameSource&)) {
   // The error-diffusion table lives for the whole output run.
   const bool errorDiffusion = UsesErrorDiffusion();
   if (errorDiffusion) StartErrorTable();
@@ -103,8 +102,8 @@ void ProduceAnimation(void (*writeAnimation)(const FrameSource&)) {
   StableFrames* const keep = JobSettings.StableFrames ? &stable : nullptr;
   FramePalettes palettes;
   FramePalettes* const staying = JobSettings.StableFrames ? &palettes : nullptr;
-  writeAnimation([keep, staying](uint32_t index, PictureBuffer& frame) {
-    ProduceFrame(index, keep, staying);
+  writeAnimation([&readers, keep, staying](uint32_t index, PictureBuffer& frame) {
+    ProduceFrame(readers, index, keep, staying);
     MovePicture(frame, CurrentFrame);
   });
   ReleaseStableFrames(stable);
@@ -127,10 +126,10 @@ void BuildGammaTables() {
     for (ChannelGroup& group : layer.Groups) BuildGammaTable(group.Gamma, group.GammaTable);
 }
 
-void ProduceFrame(uint32_t index, StableFrames* stable, FramePalettes* palettes) {
+void ProduceFrame(ReaderContext& readers, uint32_t index, StableFrames* stable, FramePalettes* palettes) {
   const JobSettingsRecord& settings = JobSettings;
   const OutputFormatCode format = settings.OutputFormat;
-  const ComposedFrame frame = ComposeFrame(index);
+  const ComposedFrame frame = ComposeFrame(index, readers);
   if (!settings.RemapColourMapped && !frame.ColourMapped)
     FatalError("Can't specify /NM unless you're using colormapped pictures.");
   // Kept indices have no true-colour form to be written or packed in.
@@ -154,14 +153,14 @@ void ProduceFrame(uint32_t index, StableFrames* stable, FramePalettes* palettes)
   if (perPictureTree) ReleaseTree();
 }
 
-void ProduceStillPictures() {
+void ProduceStillPictures(ReaderContext& readers) {
   const uint32_t writeStart = ClockMs();
   const bool errorDiffusion = UsesErrorDiffusion();
   if (errorDiffusion) StartErrorTable();
   const uint32_t frameCount = JobSettings.OutputFrameCount;
   for (uint32_t index = 0; index < frameCount; ++index) {
     LabelOutputFrame(index, frameCount);
-    ProduceFrame(index);
+    ProduceFrame(readers, index);
     PollEscape();
   }
   if (errorDiffusion) ReleaseErrorTable();
@@ -170,20 +169,20 @@ void ProduceStillPictures() {
   StatusWrite(")");
 }
 
-void ProduceOutput() {
+void ProduceOutput(ReaderContext& readers) {
   BuildGreyWeights();
   BuildGammaTables();
   // A run whose frames give no colour for an octree palette ends here with
   // its message, before any output file is made.
-  PreparePalette(ComposeFrame);
+  PreparePalette([&readers](uint32_t index) { return ComposeFrame(index, readers); });
 
   switch (JobSettings.OutputFormat) {
     case OutputFormatCode::Col:  WriteColFile(); break;
     case OutputFormatCode::Map:  WriteMapFile(); break;
-    case OutputFormatCode::Van:  ProduceAnimation(WriteVan); break;
-    case OutputFormatCode::Flic: ProduceAnimation(WriteFlic); break;
-    case OutputFormatCode::AnimatedGif: ProduceAnimation(WriteAnimatedGif); break;
-    default:                     ProduceStillPictures(); break;
+    case OutputFormatCode::Van:  ProduceAnimation(readers, WriteVan); break;
+    case OutputFormatCode::Flic: ProduceAnimation(readers, WriteFlic); break;
+    case OutputFormatCode::AnimatedGif: ProduceAnimation(readers, WriteAnimatedGif); break;
+    default:                     ProduceStillPictures(readers); break;
   }
 
   ReleaseRun();

@@ -5,21 +5,24 @@
 
 #include "colour/frame_palettes.h"
 #include "colour/stable_frames.h"
+#include "input/reader_context.h"
 
 // ClockMs when the run started, for "Total time: ".
 extern uint32_t RunStartTime;
 
-// Writes the run's output with the writer its format asks for, releases the
-// run's layers and blocks, and writes "Total time: ".
-void ProduceOutput();
+// Writes the run's output with the writer its format asks for, loading the
+// pictures with `readers`, releases the run's layers and blocks, and writes
+// "Total time: ".
+void ProduceOutput(ReaderContext& readers);
 // The per-frame step of every output kind for output frame `index`
 // (0-based): compose, build a per-picture palette, map, and (for stills)
 // write and release the frame. Flic and VAN writers take CurrentFrame over.
 // An animation whose frames keep still where the pictures do hands in its
 // `stable` record and, for palettes of their own, its `palettes`.
-void ProduceFrame(uint32_t index, StableFrames* stable = nullptr, FramePalettes* palettes = nullptr);
+void ProduceFrame(ReaderContext& readers, uint32_t index, StableFrames* stable = nullptr,
+                  FramePalettes* palettes = nullptr);
 
 // The gamma table of every group of every layer.
 void BuildGammaTables();
 // One still picture per output frame, followed by " (Time: ...)".
-void ProduceStillPictures();
+void ProduceStillPictures(ReaderContext& readers);

@@ -25,9 +25,12 @@ void RunJob(const std::vector<std::string>& arguments) {
   ResetColourTree(JobSettings.MaxColors);
   StartInputBuffer();
   StartOutputBuffer();
+  // What the readers keep from picture to picture, from the first size read
+  // to the last frame.
+  ReaderContext readers;
   ReadArguments(arguments);
-  SettleArguments();
-  ProduceOutput();
+  SettleArguments(readers);
+  ProduceOutput(readers);
   ReleaseLayers();
   ReleaseOutputBuffer();
   ReleaseInputBuffer();

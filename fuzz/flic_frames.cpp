@@ -8,8 +8,8 @@ namespace {
 constexpr uint32_t kFramesRead = 4;
 
 PictureShape ReadSize(const std::string& fileName) { return ReadFlicSize(fileName); }
-PictureRead ReadFirstFrame(const std::string& fileName, PictureBuffer& buffer) {
-  return ReadFlicFrame(fileName, 0, buffer);
+PictureRead ReadFirstFrame(const std::string& fileName, PictureBuffer& buffer, InputColours& palette) {
+  return ReadFlicFrame(fileName, 0, buffer, palette);
 }
 
 }  // namespace

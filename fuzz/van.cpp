@@ -6,8 +6,8 @@ namespace {
 // Later frames are decoded on top of the earlier ones.
 constexpr uint32_t kFramesRead = 3;
 
-PictureRead ReadFirstFrame(const std::string& fileName, PictureBuffer& buffer) {
-  return ReadVanFrame(fileName, 0, buffer);
+PictureRead ReadFirstFrame(const std::string& fileName, PictureBuffer& buffer, InputColours& palette) {
+  return ReadVanFrame(fileName, 0, buffer, palette);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "input/reader_state.h"
 
 FlicFrameCache FlicCache;
 
@@ -10,7 +9,8 @@ bool SameFlicFile(const FlicFileKey& a, const FlicFileKey& b) {
   return a.Path == b.Path && a.Size == b.Size && a.ModifiedTime == b.ModifiedTime;
 }
 
-void KeepFlicFrame(const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset, const PictureBuffer& picture) {
+void KeepFlicFrame(const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset, const PictureBuffer& picture,
+                   const InputColours& palette) {
   FlicCache.Key = key;
   FlicCache.Frame = frame;
   FlicCache.NextFrameOffset = nextFrameOffset;
@@ -20,16 +20,16 @@ void KeepFlicFrame(const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffs
   for (uint32_t y = 0; y < picture.RowCount; ++y) {
     std::memcpy(FlicCache.Pixels.data() + size_t{y} * picture.BytesPerRow, picture.Rows[y], picture.BytesPerRow);
   }
-  FlicCache.Palette = InputPalette;
+  FlicCache.Palette = palette;
 }
 
-void RestoreFlicFrame(PictureBuffer& picture) {
+void RestoreFlicFrame(PictureBuffer& picture, InputColours& palette) {
   const uint32_t rows = picture.RowCount < FlicCache.RowCount ? picture.RowCount : FlicCache.RowCount;
   const uint32_t bytes = picture.BytesPerRow < FlicCache.BytesPerRow ? picture.BytesPerRow : FlicCache.BytesPerRow;
   for (uint32_t y = 0; y < rows; ++y) {
     std::memcpy(picture.Rows[y], FlicCache.Pixels.data() + size_t{y} * FlicCache.BytesPerRow, bytes);
   }
-  InputPalette = FlicCache.Palette;
+  palette = FlicCache.Palette;
 }
 
 void ForgetFlicFrame() {

@@ -26,17 +26,18 @@ struct FlicFrameCache {
   uint32_t RowCount = 0;
   std::vector<uint8_t> Pixels;  // the rows, top row first
   // The palette the frame was decoded with: a later layer may have loaded
-  // another one into InputPalette in between.
-  std::array<std::array<uint8_t, 4>, 256> Palette{};
+  // another one into the palette in between.
+  InputColours Palette{};
 };
 
 extern FlicFrameCache FlicCache;
 
 bool SameFlicFile(const FlicFileKey& a, const FlicFileKey& b);
 // Stores the picture, palette and position of a decoded frame.
-void KeepFlicFrame(const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset, const PictureBuffer& picture);
+void KeepFlicFrame(const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset, const PictureBuffer& picture,
+                   const InputColours& palette);
 // Copies the cached rows into a buffer of the same shape and the cached
-// palette into InputPalette.
-void RestoreFlicFrame(PictureBuffer& picture);
+// palette into `palette`.
+void RestoreFlicFrame(PictureBuffer& picture, InputColours& palette);
 // Empties the cache and releases its memory.
 void ForgetFlicFrame();

@@ -32,6 +32,7 @@ struct FlicPicture {
   uint32_t PixelBytes;   // depth / 8
   const std::string& FileName;
   uint32_t Frame;        // 0-based, for messages
+  InputColours& Palette; // what colour chunks change
 };
 
 [[noreturn]] void DamagedFrame(const FlicPicture& picture, const std::string& fault) {
@@ -88,8 +89,9 @@ void RepeatUnit(uint8_t* row, uint64_t x, uint32_t limit, const uint8_t* unitByt
 // triples. COLOR_256 starts from a cleared palette; COLOR_64 components are
 // scaled up by 4. Entries past 255 have no place and are dropped.
 void DecodeColours(ChunkData& data, bool colour64) {
+  InputColours& palette = data.Picture.Palette;
   if (!colour64) {
-    for (auto& entry : InputPalette) entry = {0, 0, 0, 0};
+    for (auto& entry : palette) entry = {0, 0, 0, 0};
   }
   const uint32_t packets = TakeWord(data) & 0xFF;
   const uint32_t shift = colour64 ? kColour64Shift : 0;
@@ -101,8 +103,8 @@ void DecodeColours(ChunkData& data, bool colour64) {
     const uint8_t* triples = TakeBytes(data, size_t{3} * count);
     for (uint32_t i = 0; i < count && index + i < kPaletteEntries; ++i) {
       const uint8_t* rgb = triples + 3 * i;
-      InputPalette[index + i] = {static_cast<uint8_t>(rgb[2] << shift), static_cast<uint8_t>(rgb[1] << shift),
-                                 static_cast<uint8_t>(rgb[0] << shift), 255};
+      palette[index + i] = {static_cast<uint8_t>(rgb[2] << shift), static_cast<uint8_t>(rgb[1] << shift),
+                            static_cast<uint8_t>(rgb[0] << shift), 255};
     }
     index += count;
   }
@@ -272,7 +274,8 @@ FlicFileKey KeyOfInputFile() {
 
 }  // namespace
 
-PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer) {
+PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer,
+                          InputColours& palette) {
   const FlicHeader header = ReadHeader(fileName);
   if (header.Depth != 8 && header.Depth != 16 && header.Depth != 24) {
     FatalError(fileName + " has a depth of " + std::to_string(header.Depth) + " bits, not 8, 16 or 24.");
@@ -286,17 +289,17 @@ PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBu
   uint64_t offset = header.FirstFrameOffset != 0 ? header.FirstFrameOffset : kFlicDefaultFirstFrame;
   if (SameFlicFile(FlicCache.Key, key) && FlicCache.Frame >= 0 && FlicCache.Frame < frame &&
       FlicCache.BytesPerRow == buffer.BytesPerRow && FlicCache.RowCount == buffer.RowCount) {
-    RestoreFlicFrame(buffer);
+    RestoreFlicFrame(buffer, palette);
     start = FlicCache.Frame + 1;
     offset = FlicCache.NextFrameOffset;
   }
 
   std::vector<uint8_t> chunkBytes;
   for (int64_t j = start; j <= frame; ++j) {
-    const FlicPicture picture{buffer, buffer.BytesPerRow, pixelBytes, fileName, static_cast<uint32_t>(j)};
+    const FlicPicture picture{buffer, buffer.BytesPerRow, pixelBytes, fileName, static_cast<uint32_t>(j), palette};
     offset = DecodeFrame(offset, picture, chunkBytes);
   }
-  KeepFlicFrame(key, frame, offset, buffer);
+  KeepFlicFrame(key, frame, offset, buffer, palette);
 
   const PixelLayoutCode layout = pixelBytes == 1 ? kLayoutIndexed : pixelBytes == 2 ? kLayoutPacked15 : kLayoutBgr;
   return {header.Width, header.Height, layout};

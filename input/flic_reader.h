@@ -13,8 +13,9 @@
 // Reads frame `frame` (0-based; the frame count of the header is the ring
 // frame) of the current input file into an empty buffer, in the file's own
 // pixel size: kLayoutIndexed (8 bits), kLayoutPacked15 (16) or kLayoutBgr
-// (24). Colour chunks update InputPalette. `fileName` is used in messages.
-PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer);
+// (24). Colour chunks update `palette`. `fileName` is used in messages.
+PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer,
+                          InputColours& palette);
 // The size from the file header alone.
 PictureShape ReadFlicSize(const std::string& fileName);
 

@@ -55,7 +55,8 @@ void CopyPicture(const PictureBuffer& source, PictureBuffer& destination) {
 
 }  // namespace
 
-PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer) {
+PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer,
+                         InputColours& palette) {
   if (AvailableMemory() < kLzwDecoderStateBytes) FatalError("Unable to allocate memory to read GIF file.");
   GifFrameCache& cache = Cache;
   const GifFileKey key = KeyOfInputFile();
@@ -68,7 +69,8 @@ PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuf
     SeekInput(cache.NextBlockOffset);
   } else {
     cache.Key = key;
-    StartGifPlayback(cache.Play, ReadGifScreen(fileName));
+    const GifScreen screen = ReadGifScreen(fileName, palette);
+    StartGifPlayback(cache.Play, screen, palette);
   }
 
   auto decoder = std::make_unique<LzwDecoder>();

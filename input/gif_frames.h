@@ -14,7 +14,8 @@
 
 // Reads frame `frame` (0-based) of the current input file into an empty
 // buffer, 4 bytes per pixel with alpha. `fileName` is used in messages.
-PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer);
+PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer,
+                         InputColours& palette);
 
 // Empties the kept frame and releases its memory.
 void ForgetGifFrames();

@@ -5,7 +5,6 @@
 #include "core/layers.h"
 #include "core/job_settings.h"
 #include "input/picture_loader.h"
-#include "input/reader_state.h"
 #include "processing/channel_ops.h"
 #include "processing/clip.h"
 #include "processing/group_picture.h"
@@ -38,14 +37,14 @@ uint32_t LayerFrameIndex(const Layer& layer, uint32_t frame) {
 // Group 0's picture becomes the layer picture; later groups feed one channel
 // of it. Groups without pictures are skipped. The shape may be transparent
 // when any picture loaded for it may be.
-PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) {
+PictureShape MakeLayerPicture(Layer& layer, uint32_t index, const PictureLoader& load, const InputColours& colours) {
   FreePicture(layer.LayerPicture);
   PictureShape layerShape;
   for (uint16_t k = 0; k <= layer.LastGroup && k < kMaxChannelGroups; ++k) {
     ChannelGroup& group = layer.Groups[k];
     if (group.PictureCount == 0) continue;
     layer.CurrentGroup = k;
-    PictureShape groupShape = MakeGroupPicture(layer, group, index, load);
+    PictureShape groupShape = MakeGroupPicture(layer, group, index, load, colours);
     const bool mayBeTransparent = layerShape.MayBeTransparent || groupShape.MayBeTransparent;
     if (k == 0) {
       if (group.Channel != ChannelCode::All) {
@@ -69,9 +68,14 @@ PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) 
 
 }  // namespace
 
-ComposedFrame ComposeFrame(uint32_t frame) { return ComposeFrameFrom(frame, LoadPicture); }
+ComposedFrame ComposeFrame(uint32_t frame, ReaderContext& readers) {
+  const PictureLoader load = [&readers](uint32_t index, PictureBuffer& buffer) {
+    return LoadPicture(readers, index, buffer);
+  };
+  return ComposeFrameFrom(frame, load, readers.Palette);
+}
 
-ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load) {
+ComposedFrame ComposeFrameFrom(uint32_t frame, const PictureLoader& load, const InputColours& colours) {
   FreePicture(CurrentFrame);
   DrawnRect = DrawnRectangle{};
   const bool severalLayers = Layers.size() > 1;
@@ -81,7 +85,7 @@ ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load) {
     if (layer.FrameCount == 0) continue;
     JobSettings.CurrentLayer = static_cast<uint16_t>(l);
 
-    PictureShape shape = MakeLayerPicture(layer, LayerFrameIndex(layer, frame), load);
+    PictureShape shape = MakeLayerPicture(layer, LayerFrameIndex(layer, frame), load, colours);
     OpaquePicture = l == 0 && JobSettings.BytesPerPixel != kTrueColourDepth && !shape.MayBeTransparent;
     PictureWidth = shape.Width;
     PictureHeight = shape.Height;
@@ -104,5 +108,5 @@ ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load) {
     }
   }
   if (CurrentFrame.Block == nullptr) StartEmptyFrame();
-  return {CurrentFrame, DrawnRect, frameColourMapped};
+  return {CurrentFrame, DrawnRect, frameColourMapped, &colours};
 }

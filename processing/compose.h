@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/frame_source.h"
 #include "core/picture_buffer.h"
+#include "input/reader_context.h"
 
 // The frame being composed and the part of it drawn into.
 extern PictureBuffer CurrentFrame;
@@ -20,13 +22,15 @@ extern int32_t PictureWidth;
 extern int32_t PictureHeight;
 
 // Loads entry `index` of the current layer's current group into an empty
-// buffer and gives its shape, as LoadPicture does.
-using PictureLoader = PictureShape (*)(uint32_t index, PictureBuffer& buffer);
+// buffer and gives its shape, as LoadPicture does on a reader context.
+using PictureLoader = std::function<PictureShape(uint32_t index, PictureBuffer& buffer)>;
 
 // Composes output frame `frame` (0-based) into CurrentFrame, loading pictures
-// with LoadPicture, and hands back the frame with its drawn rectangle and
-// whether it holds palette indices. CurrentFrame must be empty (the previous
-// frame was handed on or released).
-ComposedFrame ComposeFrame(uint32_t frame);
-// The same for any frame and loader.
-ComposedFrame ComposeFrameFrom(uint32_t frame, PictureLoader load);
+// with LoadPicture on `readers`, and hands back the frame with its drawn
+// rectangle, whether it holds palette indices, and readers.Palette as its
+// colours. CurrentFrame must be empty (the previous frame was handed on or
+// released).
+ComposedFrame ComposeFrame(uint32_t frame, ReaderContext& readers);
+// The same for any loader; `colours` is the palette its colour-mapped
+// pictures index, and must last as long as the frame.
+ComposedFrame ComposeFrameFrom(uint32_t frame, const PictureLoader& load, const InputColours& colours);

@@ -94,7 +94,7 @@ void ArgumentTest::Read(const std::vector<std::string>& arguments) { ReadArgumen
 
 void ArgumentTest::ReadAndSettle(const std::vector<std::string>& arguments) {
   ReadArguments(arguments);
-  SettleArguments();
+  SettleArguments(readers_);
 }
 
 std::vector<std::string> ArgumentTest::EntryNames(size_t layer, size_t group) const {

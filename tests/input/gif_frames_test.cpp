@@ -100,7 +100,7 @@ class GifFramesTest : public testing::Test {
   std::string Frame(const fs::path& path, uint32_t frame) {
     FreePicture(buffer_);
     EXPECT_TRUE(OpenInputFile(path.string()));
-    read_ = ReadGifFrame(path.filename().string(), frame, buffer_);
+    read_ = ReadGifFrame(path.filename().string(), frame, buffer_, palette_);
     CloseInputFile();
     EXPECT_EQ(read_.Layout, kLayoutBgra);
     return PictureRgba(buffer_, kLayoutBgra);
@@ -119,6 +119,7 @@ class GifFramesTest : public testing::Test {
   TempDir dir_;
   PictureBuffer buffer_;
   PictureRead read_;
+  InputColours palette_{};
 };
 
 TEST_F(GifFramesTest, FramesFollowTheDisposalMethods) {

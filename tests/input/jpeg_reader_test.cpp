@@ -48,7 +48,10 @@ constexpr uint8_t kProgressiveFrame = 0xC2;
 
 class JpegReaderTest : public ReaderTest {
  protected:
-  JpegReaderTest() : ReaderTest(ReadJpeg, "T.JPG") {}
+  // The reader has no palette to fill.
+  JpegReaderTest()
+      : ReaderTest([](const std::string& name, PictureBuffer& buffer, InputColours&) { return ReadJpeg(name, buffer); },
+                   "T.JPG") {}
 
   PictureShape ReadSize(const fs::path& path) {
     EXPECT_TRUE(OpenInputFile(path.string()));

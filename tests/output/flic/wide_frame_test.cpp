@@ -38,10 +38,11 @@ std::vector<std::string> ReadBackEveryFrame(const std::string& path, size_t fram
   std::vector<std::string> pictures;
   StartInputBuffer();
   ForgetFlicFrame();
+  InputColours palette{};
   for (uint32_t frame = 0; frame < frames; ++frame) {
     PictureBuffer buffer;
     EXPECT_TRUE(OpenInputFile(path));
-    ReadFlicFrame("WIDE", frame, buffer);
+    ReadFlicFrame("WIDE", frame, buffer, palette);
     CloseInputFile();
     std::string rows;
     for (uint32_t y = 0; y < buffer.RowCount; ++y)
