@@ -111,7 +111,8 @@ void ProduceAnimation(ReaderContext& readers, void (*writeAnimation)(const Frame
 }
 
 // Everything the run holds, in the order it was made.
-void ReleaseRun() {
+void ReleaseRun(ReaderContext& readers) {
+  ReleaseReaderContext(readers);
   ReleaseLayers();
   ReleaseTree();
   ReleaseRefinedPalette();
@@ -185,7 +186,7 @@ void ProduceOutput(ReaderContext& readers) {
     default:                     ProduceStillPictures(readers); break;
   }
 
-  ReleaseRun();
+  ReleaseRun(readers);
   StatusWrite("Total time: ");
   WriteElapsed(ClockMs() - RunStartTime);
   StatusWriteLine();

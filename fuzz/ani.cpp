@@ -6,7 +6,7 @@ namespace {
 // Later frames are differences decoded on top of frame 0.
 constexpr uint32_t kFramesRead = 3;
 
-PictureRead ReadFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, InputColours&) {
+PictureRead ReadFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, ReaderContext&) {
   return ReadAniFrame(fileName, frame, buffer);
 }
 

@@ -79,12 +79,12 @@ void FuzzPicture(const uint8_t* data, size_t size, const std::string& fileName, 
 void FuzzFrames(const uint8_t* data, size_t size, const std::string& fileName, FuzzFrameReader readFrame,
                 uint32_t frames) {
   const std::string path = WriteFuzzInput(data, size, fileName);
-  InputColours palette{};
+  ReaderContext readers;
   for (uint32_t frame = 0; frame < frames; ++frame) {
     PictureBuffer buffer;
     const bool read = RunUntilEnd([&] {
       if (!OpenInputFile(path)) return;
-      const PictureRead picture = readFrame(fileName, frame, buffer, palette);
+      const PictureRead picture = readFrame(fileName, frame, buffer, readers);
       // The program refuses such a size before it loads the picture.
       if (picture.Width > kFuzzLargestSide || picture.Height > kFuzzLargestSide) return;
       ExpandPackedPixels(buffer, picture.Layout, static_cast<uint32_t>(picture.Width),
@@ -94,4 +94,5 @@ void FuzzFrames(const uint8_t* data, size_t size, const std::string& fileName, F
     FreePicture(buffer);
     if (!read) break;
   }
+  ReleaseReaderContext(readers);
 }

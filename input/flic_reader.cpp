@@ -15,7 +15,6 @@
 #include "input/reader_state.h"
 #include "core/flic_format.h"
 
-uint64_t FlicFramesDecoded = 0;
 
 namespace {
 
@@ -233,7 +232,8 @@ FlicHeader ReadHeader(const std::string& fileName) {
 
 // Decodes the frame at `offset` into the picture; returns the offset of the
 // next frame.
-uint64_t DecodeFrame(uint64_t offset, const FlicPicture& picture, std::vector<uint8_t>& chunkBytes) {
+uint64_t DecodeFrame(uint64_t offset, const FlicPicture& picture, std::vector<uint8_t>& chunkBytes,
+                     uint64_t& framesDecoded) {
   SeekInput(offset);
   std::array<uint8_t, kFrameHeaderSize> headerBytes{};
   ReadBuffered(headerBytes.data(), headerBytes.size());
@@ -261,7 +261,7 @@ uint64_t DecodeFrame(uint64_t offset, const FlicPicture& picture, std::vector<ui
     ChunkData data{chunkBytes.data(), chunkBytes.data() + chunkBytes.size(), picture};
     DecodeChunk(chunk.Type, data, picture);
   }
-  ++FlicFramesDecoded;
+  ++framesDecoded;
   return offset + header.Size;
 }
 
@@ -274,7 +274,7 @@ FlicFileKey KeyOfInputFile() {
 
 }  // namespace
 
-PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer,
+PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, FlicFrameCache& cache,
                           InputColours& palette) {
   const FlicHeader header = ReadHeader(fileName);
   if (header.Depth != 8 && header.Depth != 16 && header.Depth != 24) {
@@ -287,19 +287,19 @@ PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBu
   const FlicFileKey key = KeyOfInputFile();
   int64_t start = 0;
   uint64_t offset = header.FirstFrameOffset != 0 ? header.FirstFrameOffset : kFlicDefaultFirstFrame;
-  if (SameFlicFile(FlicCache.Key, key) && FlicCache.Frame >= 0 && FlicCache.Frame < frame &&
-      FlicCache.BytesPerRow == buffer.BytesPerRow && FlicCache.RowCount == buffer.RowCount) {
-    RestoreFlicFrame(buffer, palette);
-    start = FlicCache.Frame + 1;
-    offset = FlicCache.NextFrameOffset;
+  if (SameFlicFile(cache.Key, key) && cache.Frame >= 0 && cache.Frame < frame &&
+      cache.BytesPerRow == buffer.BytesPerRow && cache.RowCount == buffer.RowCount) {
+    RestoreFlicFrame(cache, buffer, palette);
+    start = cache.Frame + 1;
+    offset = cache.NextFrameOffset;
   }
 
   std::vector<uint8_t> chunkBytes;
   for (int64_t j = start; j <= frame; ++j) {
     const FlicPicture picture{buffer, buffer.BytesPerRow, pixelBytes, fileName, static_cast<uint32_t>(j), palette};
-    offset = DecodeFrame(offset, picture, chunkBytes);
+    offset = DecodeFrame(offset, picture, chunkBytes, cache.FramesDecoded);
   }
-  KeepFlicFrame(key, frame, offset, buffer, palette);
+  KeepFlicFrame(cache, key, frame, offset, buffer, palette);
 
   const PixelLayoutCode layout = pixelBytes == 1 ? kLayoutIndexed : pixelBytes == 2 ? kLayoutPacked15 : kLayoutBgr;
   return {header.Width, header.Height, layout};

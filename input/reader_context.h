@@ -3,10 +3,19 @@
 #pragma once
 
 #include "core/picture_buffer.h"
+#include "input/flic_frame_cache.h"
+#include "input/gif_frames.h"
 
 struct ReaderContext {
   // The palette of the pictures loaded: readers of colour-mapped pictures
   // fill it, and entries a file does not define keep what an earlier
   // picture left there.
   InputColours Palette{};
+  // The last frame decoded of a flic and of an animated GIF, which the next
+  // frame of the same file continues from.
+  FlicFrameCache Flic;
+  GifFrameCache GifFrames;
 };
+
+// Releases what the caches hold; the palette stays. Safe to call twice.
+void ReleaseReaderContext(ReaderContext& context);

@@ -71,8 +71,8 @@ PictureRead ReadPictureOfKind(ReaderContext& context, const InputEntry& entry, c
   switch (entry.Kind) {
     case FileKind::Targa:     return ReadTarga(shortName, buffer, palette);
     case FileKind::Gif:       return ReadGif(shortName, buffer, palette);
-    case FileKind::GifFrame:  return ReadGifFrame(shortName, entry.Frame, buffer, palette);
-    case FileKind::Flic:      return ReadFlicFrame(shortName, entry.Frame, buffer, palette);
+    case FileKind::GifFrame:  return ReadGifFrame(shortName, entry.Frame, buffer, context.GifFrames, palette);
+    case FileKind::Flic:      return ReadFlicFrame(shortName, entry.Frame, buffer, context.Flic, palette);
     case FileKind::Ani:       return ReadAniFrame(shortName, entry.Frame, buffer);
     case FileKind::Pcx:       return ReadPcx(shortName, buffer, palette);
     case FileKind::Ilbm:      return ReadIlbm(shortName, buffer);

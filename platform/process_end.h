@@ -12,6 +12,12 @@ void AtProcessEnd(EndHook hook);
 // EndProcess and RunEndHooks, skipped on SIGINT and SIGTERM (whose _exit
 // gives every byte back anyway).
 void AtOrderlyEnd(EndHook hook);
+// The same for a record on the stack of a function that may not return (the
+// run ends from deep inside it): `hook` frees what `data` holds. The owner
+// drops it before the record goes.
+using DataEndHook = void (*)(void* data);
+void AtOrderlyEndOf(DataEndHook hook, void* data);
+void DropOrderlyEndOf(DataEndHook hook, void* data);
 // Catches SIGINT and SIGTERM: runs the hooks and exits with 130 or 143.
 void InstallSignalHandlers();
 // Runs the hooks, flushes the standard streams and ends the process.

@@ -75,6 +75,7 @@ void ArgumentTest::SetUp() {
 }
 
 void ArgumentTest::TearDown() {
+  ReleaseReaderContext(readers_);
   ReleaseLayers();
   ReleaseInputBuffer();
   std::filesystem::current_path(savedDirectory_);

@@ -89,22 +89,21 @@ class FlicReaderTest : public testing::Test {
   void SetUp() override {
     JobSettings.Quiet = true;
     StartInputBuffer();
-    ForgetFlicFrame();
   }
   void TearDown() override {
     if (buffer_.Rows != nullptr) FreePicture(buffer_);
     ReleaseInputBuffer();
-    ForgetFlicFrame();
+    ForgetFlicFrame(cache_);
   }
 
   // Reads one frame; returns the number of frames it decoded.
   uint64_t ReadFrame(const fs::path& path, uint32_t frame) {
     if (buffer_.Rows != nullptr) FreePicture(buffer_);
-    const uint64_t before = FlicFramesDecoded;
+    const uint64_t before = cache_.FramesDecoded;
     EXPECT_TRUE(OpenInputFile(path.string())) << path;
-    read_ = ReadFlicFrame(path.filename().string(), frame, buffer_, palette_);
+    read_ = ReadFlicFrame(path.filename().string(), frame, buffer_, cache_, palette_);
     CloseInputFile();
-    return FlicFramesDecoded - before;
+    return cache_.FramesDecoded - before;
   }
   uint64_t ReadBytes(const Bytes& file, uint32_t frame) {
     WriteFileBytes(dir_ / "T.FLC", std::string(file.begin(), file.end()));
@@ -132,6 +131,7 @@ class FlicReaderTest : public testing::Test {
   TempDir dir_;
   PictureBuffer buffer_;
   PictureRead read_;
+  FlicFrameCache cache_;
   InputColours palette_{};
 };
 
