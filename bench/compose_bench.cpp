@@ -84,7 +84,7 @@ void BM_Compose(benchmark::State& state, const std::vector<std::string>& argumen
   JobSettings.Quiet = true;  // "/Q" acts only on a real command line
   StartInputBuffer();
   ReaderContext readers;
-  ReadArguments(arguments);
+  ReadArguments(arguments, readers);
   SettleArguments(readers);
   BuildGreyWeights();
   BuildGammaTables();
@@ -94,6 +94,7 @@ void BM_Compose(benchmark::State& state, const std::vector<std::string>& argumen
     FreePicture(CurrentFrame);
     state.ResumeTiming();
   }
+  ReleaseReaderContext(readers);
   ReleaseLayers();
   ReleaseInputBuffer();
   std::error_code ignored;

@@ -12,8 +12,9 @@
 // 0 and its group 0, no response file open.
 void StartArguments();
 // Reads every argument; each option changes JobSettings, the current layer
-// or its current group, every other argument is a picture specification.
-void ReadArguments(const std::vector<std::string>& arguments);
+// or its current group, every other argument is a picture specification
+// (whose animations are counted with `readers`).
+void ReadArguments(const std::vector<std::string>& arguments, ReaderContext& readers);
 // After the last argument: closes the last layer, checks "/FO", settles the
 // depth, palette kind, names and output size (the first picture's size read
 // with `readers`, the run's reader context).

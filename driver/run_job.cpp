@@ -36,7 +36,7 @@ void RunJob(const std::vector<std::string>& arguments) {
   // to the last frame; given back also when the run ends early.
   ReaderContext readers;
   AtOrderlyEndOf(ReleaseReaders, &readers);
-  ReadArguments(arguments);
+  ReadArguments(arguments, readers);
   SettleArguments(readers);
   ProduceOutput(readers);
   DropOrderlyEndOf(ReleaseReaders, &readers);

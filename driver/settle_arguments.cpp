@@ -46,5 +46,5 @@ void SettleArguments(ReaderContext& readers) {
   JobSettings.NoiseSeed = ClockMs();
   if (JobSettings.OutputFrameCount == 0) FatalError("No input files specified.");
   SettleOutputSize(readers);
-  TakeSpeedFromSource();
+  TakeSpeedFromSource(readers);
 }

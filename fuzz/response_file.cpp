@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReaderContext readers;
   RunUntilEnd([&readers] {
     StartArguments();
-    ReadArguments({"@F.RSP"});
+    ReadArguments({"@F.RSP"}, readers);
     SettleArguments(readers);
   });
+  ReleaseReaderContext(readers);
   if (chdir(previous) != 0) return 0;
   return 0;
 }

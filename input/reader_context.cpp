@@ -3,4 +3,5 @@
 void ReleaseReaderContext(ReaderContext& context) {
   ForgetFlicFrame(context.Flic);
   ForgetGifFrames(context.GifFrames);
+  ForgetVideoDecoder(context.Video);
 }

@@ -5,6 +5,7 @@
 #include "core/picture_buffer.h"
 #include "input/flic_frame_cache.h"
 #include "input/gif_frames.h"
+#include "input/video_reader.h"
 
 struct ReaderContext {
   // The palette of the pictures loaded: readers of colour-mapped pictures
@@ -15,6 +16,9 @@ struct ReaderContext {
   // frame of the same file continues from.
   FlicFrameCache Flic;
   GifFrameCache GifFrames;
+  // The one video clip kept open, from the input list's count of its frames
+  // to the frames read.
+  VideoCache Video;
 };
 
 // Releases what the caches hold; the palette stays. Safe to call twice.

@@ -83,7 +83,7 @@ PictureRead ReadPictureOfKind(ReaderContext& context, const InputEntry& entry, c
     case FileKind::Van:       return ReadVanFrame(shortName, entry.Frame, buffer, palette);
     case FileKind::Png:       return ReadPng(shortName, buffer, palette);
     case FileKind::Jpeg:      return ReadJpeg(shortName, buffer);
-    case FileKind::Video:     return ReadVideoFrame(shortName, entry.Frame, buffer);
+    case FileKind::Video:     return ReadVideoFrame(shortName, entry.Frame, buffer, context.Video);
     case FileKind::Text:      return ReadTextPicture(CurrentTextStyle(), buffer);
     case FileKind::Repeat:    break;
   }
@@ -107,7 +107,7 @@ PictureShape ReadPictureSizeOfKind(ReaderContext& context, const InputEntry& ent
     case FileKind::Ani:       return ReadAniSize(shortName);
     case FileKind::Png:       return ReadPngSize(shortName);
     case FileKind::Jpeg:      return ReadJpegSize(shortName);
-    case FileKind::Video:     return ReadVideoSize(shortName);
+    case FileKind::Video:     return ReadVideoSize(shortName, context.Video);
     case FileKind::Text:      return ReadTextPictureSize(CurrentTextStyle());
     case FileKind::Repeat:    break;
   }
