@@ -3,7 +3,9 @@
 
 namespace {
 
-PictureRead Read(const std::string& fileName, PictureBuffer& buffer, InputColours&) { return ReadIlbm(fileName, buffer); }
+PictureRead Read(const std::string& fileName, PictureBuffer& buffer, InputColours&) {
+  return ReadIlbm(fileName, buffer);
+}
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 
 namespace {
 
-PictureRead Read(const std::string& fileName, PictureBuffer& buffer, InputColours&) { return ReadImg(fileName, buffer); }
+PictureRead Read(const std::string& fileName, PictureBuffer& buffer, InputColours&) {
+  return ReadImg(fileName, buffer);
+}
 
 }  // namespace
 

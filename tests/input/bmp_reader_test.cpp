@@ -109,7 +109,8 @@ TEST_P(BmpFixtureTest, MatchesReference) {
   ReadFile(kPictureDir / (name + ".bmp"));
   EXPECT_EQ(read_.Layout, name.starts_with("bmp8") ? kLayoutIndexed : kLayoutBgra);
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
-  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == expected.Rgba) << name << ": pixels differ from the reference";
+  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == expected.Rgba)
+      << name << ": pixels differ from the reference";
 }
 
 constexpr const char* kBmpFixtures[] = {"bmp8_34x5",          "bmp8_pil_34x5",         "bmp8_7x5_qorpad",

@@ -68,7 +68,8 @@ TEST_P(GifFixtureTest, MatchesReference) {
   EXPECT_EQ(read_.Layout, kLayoutIndexed);
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
   EXPECT_EQ(buffer_.BytesPerRow, static_cast<uint32_t>(read_.Width));
-  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed, palette_) == expected.Rgba) << name << ": pixels differ from the reference";
+  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed, palette_) == expected.Rgba)
+      << name << ": pixels differ from the reference";
 
   const PictureShape size = ReadSize(kPictureDir / (name + ".gif"));
   EXPECT_EQ(size.Width, read_.Width);

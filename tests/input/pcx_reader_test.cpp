@@ -79,7 +79,8 @@ TEST_P(PcxFixtureTest, MatchesReference) {
   ReadFile(kPictureDir / (name + ".pcx"));
   EXPECT_EQ(read_.Layout, name.starts_with("pcx8") ? kLayoutIndexed : kLayoutBgra);
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
-  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == expected.Rgba) << name << ": pixels differ from the reference";
+  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == expected.Rgba)
+      << name << ": pixels differ from the reference";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PcxFixtureTest,
