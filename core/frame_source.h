@@ -24,7 +24,8 @@ struct ComposedFrame {
   const DrawnRectangle& Drawn;
   bool ColourMapped = false;
   // The palette the frame's pictures were loaded with: what its indices
-  // stand for. Set by the composition; it lasts as long as the frame.
+  // stand for. Set by the composition to its loads' palette, which the next
+  // composition's loads change, like the frame itself.
   const InputColours* Colours = nullptr;
 };
 
