@@ -83,17 +83,19 @@ void BM_Compose(benchmark::State& state, const std::vector<std::string>& argumen
   JobSettings = JobSettingsRecord{};
   JobSettings.Quiet = true;  // "/Q" acts only on a real command line
   StartInputBuffer();
-  ReadArguments(arguments);
-  SettleArguments();
+  ReaderContext readers;
+  ReadArguments(arguments, readers);
+  SettleArguments(readers);
   BuildGreyWeights();
   BuildGammaTables();
   FrameComposition work;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ComposeFrame(work, 0).Picture.Block);
+    benchmark::DoNotOptimize(ComposeFrame(work, 0, readers).Picture.Block);
     state.PauseTiming();
     FreePicture(work.Frame);
     state.ResumeTiming();
   }
+  ReleaseReaderContext(readers);
   ReleaseLayers();
   ReleaseInputBuffer();
   std::error_code ignored;

@@ -112,27 +112,28 @@ void BM_FlicFrameDelta640x480(benchmark::State& state) {
   }
   JobSettings.Quiet = true;
   StartInputBuffer();
-  ForgetFlicFrame();
   OpenInputFileOrFail(path);
   PictureBuffer buffer;
+  FlicFrameCache cache;
+  InputColours palette{};
   uint64_t timedDecodes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     SeekInput(0);
-    ReadFlicFrame("DELTA.FLC", 0, buffer);
+    ReadFlicFrame("DELTA.FLC", 0, buffer, cache, palette);
     FreePicture(buffer);
     SeekInput(0);
-    const uint64_t before = FlicFramesDecoded;
+    const uint64_t before = cache.FramesDecoded;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(ReadFlicFrame("DELTA.FLC", 1, buffer));
+    benchmark::DoNotOptimize(ReadFlicFrame("DELTA.FLC", 1, buffer, cache, palette));
     state.PauseTiming();
-    timedDecodes += FlicFramesDecoded - before;
+    timedDecodes += cache.FramesDecoded - before;
     FreePicture(buffer);
     state.ResumeTiming();
   }
   CloseInputFile();
   ReleaseInputBuffer();
-  ForgetFlicFrame();
+  ForgetFlicFrame(cache);
   if (timedDecodes != static_cast<uint64_t>(state.iterations())) {
     state.SkipWithError("the frame cache did not hold frame 0: more than one frame decoded per read");
     return;

@@ -71,8 +71,9 @@ void BM_GifRead640x480(benchmark::State& state) {
   StartInputBuffer();
   OpenInputFileOrFail(path);
   PictureBuffer buffer;
+  InputColours palette{};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadGif("photo.gif", buffer));
+    benchmark::DoNotOptimize(ReadGif("photo.gif", buffer, palette));
     state.PauseTiming();
     FreePicture(buffer);
     SeekInput(0);

@@ -74,8 +74,9 @@ void BM_TargaRead640x480(benchmark::State& state) {
   StartInputBuffer();
   OpenInputFileOrFail(path);
   PictureBuffer buffer;
+  InputColours palette{};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadTarga("photo.tga", buffer));
+    benchmark::DoNotOptimize(ReadTarga("photo.tga", buffer, palette));
     state.PauseTiming();
     FreePicture(buffer);
     SeekInput(0);

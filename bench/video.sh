@@ -55,11 +55,13 @@ if [ ! -s "$clip" ]; then
 fi
 
 palette="split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=floyd_steinberg"
-jobs=(qor-flc qor-gif ffmpeg-gif two-step ffmpeg-decode)
+jobs=(qor-flc qor-flc-1 qor-gif qor-gif-1 ffmpeg-gif two-step ffmpeg-decode)
 job_label() {
   case $1 in
     qor-flc) echo "qor clip.mp4 /DF" ;;
     qor-gif) echo "qor clip.mp4 /FA /DF" ;;
+    qor-flc-1) echo "qor clip.mp4 /DF, 1 thread" ;;
+    qor-gif-1) echo "qor /FA /DF, 1 thread" ;;
     ffmpeg-gif) echo "ffmpeg GIF, FS" ;;
     two-step) echo "ffmpeg to PNG, qor /DF" ;;
     ffmpeg-decode) echo "ffmpeg decode (-f null)" ;;
@@ -70,6 +72,8 @@ job_script() {
   case $1 in
     qor-flc) echo "'$qor' '$clip' /DF /Q" ;;
     qor-gif) echo "'$qor' '$clip' /FA /DF /Q" ;;
+    qor-flc-1) echo "QOR_THREADS=1 '$qor' '$clip' /DF /Q" ;;
+    qor-gif-1) echo "QOR_THREADS=1 '$qor' '$clip' /FA /DF /Q" ;;
     ffmpeg-gif) echo "ffmpeg -nostdin -v error -i '$clip' -vf '$palette' out.gif" ;;
     two-step) echo "mkdir frames && ffmpeg -nostdin -v error -i '$clip' frames/%04d.png && '$qor' 'frames/*.png' /DF /Q" ;;
     ffmpeg-decode) echo "ffmpeg -nostdin -v error -i '$clip' -f null -" ;;
@@ -119,6 +123,8 @@ echo
 wall() { median "$results/$1" 1; }
 echo "qor GIF / ffmpeg GIF (goal at most 0.5):       $(ratio "$(wall qor-gif)" "$(wall ffmpeg-gif)")"
 echo "qor /DF / two steps (goal at most 0.6):        $(ratio "$(wall qor-flc)" "$(wall two-step)")"
+echo "qor /DF, two threads / one:                   $(ratio "$(wall qor-flc)" "$(wall qor-flc-1)")"
+echo "qor /FA /DF, two threads / one:               $(ratio "$(wall qor-gif)" "$(wall qor-gif-1)")"
 echo "peak memory of qor /DF (goal at most 64 MB):   $(awk -v kb="$(median "$results/qor-flc" 3)" 'BEGIN { printf "%.1f MB", kb / 1024 }')"
 
 # Both passes through the reader, from a QOR_BENCH build: decoding with the

@@ -42,19 +42,20 @@ void BM_VideoBothPasses(benchmark::State& state) {
   JobSettings.Quiet = true;
   StartInputBuffer();
   PictureBuffer picture;
+  VideoCache cache;
   for (auto _ : state) {
-    ForgetVideoDecoder();
-    const uint32_t frames = VideoFactsOf(clip, "CLIP.MP4").FrameCount;
+    ForgetVideoDecoder(cache);
+    const uint32_t frames = VideoFactsOf(clip, "CLIP.MP4", cache).FrameCount;
     OpenInputFile(clip);
     for (int pass = 0; pass < 2; ++pass) {
       for (uint32_t frame = 0; frame < frames; ++frame) {
-        ReadVideoFrame("CLIP.MP4", frame, picture);
+        ReadVideoFrame("CLIP.MP4", frame, picture, cache);
         FreePicture(picture);
       }
     }
     CloseInputFile();
   }
-  ForgetVideoDecoder();
+  ForgetVideoDecoder(cache);
   ReleaseInputBuffer();
 }
 BENCHMARK(BM_VideoBothPasses)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "colour/frame_mapping.h"
-#include "input/reader_state.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ void AddColour(uint32_t pixel, uint32_t weight) {  // blue, green, red in the lo
   HeavyBinSeen = HeavyBinSeen || ExactTotal >= kHeavyBinCount;
 }
 
-void AddIndices(const PictureBuffer& picture, const MapArea& area) {
+void AddIndices(const PictureBuffer& picture, const MapArea& area, const InputColours& colours) {
   std::array<uint32_t, 256> counts{};
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     const uint8_t* row = picture.Rows[y];
@@ -95,7 +94,7 @@ void AddIndices(const PictureBuffer& picture, const MapArea& area) {
   }
   for (size_t index = 0; index < counts.size(); ++index) {
     if (counts[index] == 0) continue;
-    const std::array<uint8_t, 4>& entry = InputPalette[index];  // blue, green, red, alpha
+    const std::array<uint8_t, 4>& entry = colours[index];  // blue, green, red, alpha
     AddColour(uint32_t{entry[0]} | uint32_t{entry[1]} << 8 | uint32_t{entry[2]} << 16, counts[index]);
   }
 }
@@ -205,7 +204,7 @@ void AddFrameToHistogram(const ComposedFrame& frame) {
   if (area.IsEmpty()) return;
   if (!HistogramHoldsColours) ExactSlots.assign(size_t{1} << kExactSlotBits, ExactSlot{});
   if (frame.ColourMapped)
-    AddIndices(frame.Picture, area);
+    AddIndices(frame.Picture, area, *frame.Colours);
   else
     AddPixels(frame.Picture, area);
   HistogramHoldsColours = true;

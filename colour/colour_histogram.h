@@ -57,7 +57,7 @@ struct GatheredColours {
   bool ExactKept = false;             // false when the exact colours were dropped
 };
 
-// Adds the drawn rectangle of a composed frame: InputPalette indices when it
+// Adds the drawn rectangle of a composed frame: indices into its Colours when it
 // is colour-mapped, else 4-byte pixels. The histogram is made on first use.
 void AddFrameToHistogram(const ComposedFrame& frame);
 bool HistogramIsEmpty();

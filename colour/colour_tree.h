@@ -46,7 +46,7 @@ void AddColourGroup(const ColourGroup& group);
 void ReduceTree();
 
 // Adds the colours inside the drawn rectangle of a composed frame:
-// InputPalette indices when it is colour-mapped, else 4-byte pixels.
+// indices into its Colours when it is colour-mapped, else 4-byte pixels.
 void ScanPicture(const ComposedFrame& frame);
 // The scanning pass of a run-wide palette: composes and scans every
 // ScanStep-th output frame.

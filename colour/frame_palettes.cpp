@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "colour/palette.h"
-#include "input/reader_state.h"
 
 namespace {
 
@@ -50,12 +49,13 @@ void CountKeys(FramePalettes& palettes, const ComposedFrame& frame) {
   palettes.UsedKeys.clear();
   const DrawnRectangle& drawn = frame.Drawn;
   if (drawn.Left < 0) return;
+  const InputColours* colours = frame.Colours;  // only for a colour-mapped frame
   for (int32_t y = drawn.Top; y <= drawn.Bottom; ++y) {
     const uint8_t* row = frame.Picture.Rows[y];
     for (int32_t x = drawn.Left; x <= drawn.Right; ++x) {
       uint32_t red, green, blue;
       if (frame.ColourMapped) {
-        const std::array<uint8_t, 4>& entry = InputPalette[row[x]];  // blue, green, red, alpha
+        const std::array<uint8_t, 4>& entry = (*colours)[row[x]];  // blue, green, red, alpha
         blue = entry[0], green = entry[1], red = entry[2];
       } else {
         const uint8_t* pixel = row + kTrueColourBytes * x;

@@ -5,7 +5,6 @@
 #include "colour/refine_palette.h"
 #include "core/fatal_error.h"
 #include "core/job_settings.h"
-#include "input/reader_state.h"
 
 std::array<std::array<uint8_t, 3>, 256> Palette{};
 
@@ -16,7 +15,7 @@ namespace {
 void TakeFirstPicturePalette(const ComposedFrameSource& composeFrame) {
   const ComposedFrame frame = composeFrame(0);
   for (size_t index = 0; index < Palette.size(); ++index) {
-    const std::array<uint8_t, 4>& entry = InputPalette[index];  // blue, green, red, alpha
+    const std::array<uint8_t, 4>& entry = (*frame.Colours)[index];  // blue, green, red, alpha
     Palette[index] = {entry[2], entry[1], entry[0]};
   }
   FreePicture(frame.Picture);

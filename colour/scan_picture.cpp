@@ -12,7 +12,6 @@
 #include "core/console_messages.h"
 #include "core/frame_source.h"
 #include "core/job_settings.h"
-#include "input/reader_state.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ ScanArea AreaToScan(const PictureBuffer& picture, const DrawnRectangle& drawn, u
           std::min(drawn.Bottom, rows - 1)};
 }
 
-void ScanIndices(const PictureBuffer& picture, const DrawnRectangle& drawn) {
+void ScanIndices(const PictureBuffer& picture, const DrawnRectangle& drawn, const InputColours& colours) {
   const ScanArea area = AreaToScan(picture, drawn, 1);
   std::array<uint32_t, 256> counts{};
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
@@ -42,7 +41,7 @@ void ScanIndices(const PictureBuffer& picture, const DrawnRectangle& drawn) {
   }
   for (int index = 0; index < 256; ++index) {
     if (counts[index] == 0) continue;
-    const std::array<uint8_t, 4>& entry = InputPalette[index];  // blue, green, red, alpha
+    const std::array<uint8_t, 4>& entry = colours[index];  // blue, green, red, alpha
     AddColour(entry[2], entry[1], entry[0], counts[index]);
   }
   ReduceTree();
@@ -174,7 +173,7 @@ void ScanPicture(const ComposedFrame& frame) {
   StatusWrite(" Scanning, ");
   ProgressStart();
   if (frame.ColourMapped)
-    ScanIndices(frame.Picture, frame.Drawn);
+    ScanIndices(frame.Picture, frame.Drawn, *frame.Colours);
   else
     ScanPixels(frame.Picture, frame.Drawn);
   if (RefinedPaletteWanted) AddFrameToHistogram(frame);

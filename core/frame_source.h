@@ -32,6 +32,10 @@ struct ComposedFrame {
   PictureBuffer& Picture;  // 4 bytes per pixel, or palette indices when ColourMapped
   const DrawnRectangle& Drawn;
   bool ColourMapped = false;
+  // The palette the frame's pictures were loaded with: what its indices
+  // stand for. Set by the composition to its loads' palette, which the next
+  // composition's loads change, like the frame itself.
+  const InputColours* Colours = nullptr;
 };
 
 // Composes output frame `index` (0-based); the frame lasts until the next call.

@@ -3,6 +3,7 @@
 // alpha) for true colour; 2 or 3 bytes only in the writers' packed frames.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,11 +22,16 @@ inline constexpr uint32_t kRedByte = 2;
 inline constexpr uint32_t kAlphaByte = 3;
 inline constexpr uint32_t kTrueColourBytes = 4;
 
+// The palette of colour-mapped pictures: 256 entries of blue, green, red,
+// alpha.
+using InputColours = std::array<std::array<uint8_t, kTrueColourBytes>, 256>;
+
 // Size and pixel form of a loaded or composed picture.
 struct PictureShape {
   int32_t Width = 0;
   int32_t Height = 0;
-  bool ColourMapped = false;  // 1 byte per pixel, an InputPalette index
+  bool ColourMapped = false;  // 1 byte per pixel, an index into the loads' palette
+  bool MayBeTransparent = false;  // the reader found alpha in pixels or palette
 };
 
 struct PictureBuffer {

@@ -37,10 +37,10 @@ uint32_t GifFrameCount(const FoundFile& file) {
 
 }  // namespace
 
-uint32_t AnimationFrameCount(const FoundFile& file, FileKind kind) {
+uint32_t AnimationFrameCount(const FoundFile& file, FileKind kind, ReaderContext& readers) {
   if (kind == FileKind::Gif) return GifFrameCount(file);
   if (file.Size == 0) FatalError(file.Name + " is empty.");
-  if (kind == FileKind::Video) return VideoFactsOf(file.Path, file.Name).FrameCount;
+  if (kind == FileKind::Video) return VideoFactsOf(file.Path, file.Name, readers.Video).FrameCount;
   std::array<uint8_t, kHeaderBytes> header{};
   std::FILE* stream = std::fopen(file.Path.c_str(), "rb");
   if (stream == nullptr) ExitOnSystemError(false, file.Path);

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/layers.h"
-#include "input/reader_state.h"
 #include "platform/process_end.h"
 
 namespace {
@@ -54,7 +53,7 @@ void Keep(FedFrame& fed, const ComposedFrame& frame) {
   MovePicture(fed.Picture, frame.Picture);
   fed.Drawn = frame.Drawn;
   fed.ColourMapped = frame.ColourMapped;
-  fed.Colours = InputPalette;
+  fed.Colours = *frame.Colours;
   fed.Names = CurrentPictureNames();
 }
 
@@ -114,7 +113,7 @@ void StopActiveFeed() {
 }
 
 ComposedFrame CurrentOf(FrameFeed& feed) {
-  return {feed.Current.Picture, feed.Current.Drawn, feed.Current.ColourMapped};
+  return {feed.Current.Picture, feed.Current.Drawn, feed.Current.ColourMapped, &feed.Current.Colours};
 }
 
 }  // namespace
@@ -148,6 +147,7 @@ ComposedFrame TakeFedFrame(FrameFeed& feed, uint32_t index) {
     MovePicture(feed.Current.Picture, frame.Picture);
     feed.Current.Drawn = frame.Drawn;
     feed.Current.ColourMapped = frame.ColourMapped;
+    feed.Current.Colours = *frame.Colours;
     feed.Current.Names = CurrentPictureNames();
     return CurrentOf(feed);
   }

@@ -27,7 +27,7 @@ struct FedFrame {
   PictureBuffer Picture;
   DrawnRectangle Drawn;
   bool ColourMapped = false;
-  std::array<std::array<uint8_t, 4>, 256> Colours{};  // the palette its indices use
+  InputColours Colours{};  // the palette its indices use, as the composition left it
   FrameNames Names;
   ConsoleJournal Console;  // what composing it wrote
   int EndCode = -1;        // >= 0: composing it ended the run with this exit code

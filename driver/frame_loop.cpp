@@ -17,7 +17,6 @@
 #include "core/job_settings.h"
 #include "core/output_buffer.h"
 #include "driver/frame_feed.h"
-#include "input/reader_state.h"
 #include "output/bmp_writer.h"
 #include "output/flic/flic_writer.h"
 #include "output/gif_animation_writer.h"
@@ -61,9 +60,9 @@ void WriteStillFrame(const ComposedFrame& frame, uint32_t index, const FrameName
 }
 
 // The colour-mapped picture's own colours become the output palette.
-void TakeInputPalette() {
+void TakeInputPalette(const ComposedFrame& frame) {
   for (size_t index = 0; index < Palette.size(); ++index) {
-    const std::array<uint8_t, 4>& entry = InputPalette[index];  // blue, green, red, alpha
+    const std::array<uint8_t, 4>& entry = (*frame.Colours)[index];  // blue, green, red, alpha
     Palette[index] = {entry[2], entry[1], entry[0]};
   }
 }
@@ -72,7 +71,7 @@ void TakeInputPalette() {
 // the frame before's.
 void BuildPicturePalette(const ComposedFrame& frame, FramePalettes* palettes) {
   if (!JobSettings.RemapColourMapped) {
-    TakeInputPalette();
+    TakeInputPalette(frame);
     return;
   }
   ResetColourTree(JobSettings.MaxColors);
@@ -133,7 +132,8 @@ std::vector<uint32_t> EveryFrame() {
 }
 
 // Everything the run holds, in the order it was made.
-void ReleaseRun() {
+void ReleaseRun(ReaderContext& readers) {
+  ReleaseReaderContext(readers);
   ReleaseLayers();
   ReleaseTree();
   ReleaseRefinedPalette();
@@ -192,13 +192,15 @@ void ProduceStillPictures(FrameFeed& feed) {
   StatusWrite(")");
 }
 
-void ProduceOutput() {
+void ProduceOutput(ReaderContext& readers) {
   BuildGreyWeights();
   BuildGammaTables();
   const bool ahead = ComposesAhead();
   // The composition belongs to whichever thread composes the frames.
   FrameComposition work;
-  const ComposedFrameSource compose = [&work](uint32_t index) { return ComposeFrame(work, index); };
+  const ComposedFrameSource compose = [&work, &readers](uint32_t index) {
+    return ComposeFrame(work, index, readers);
+  };
   FrameFeed feed;
   {
     // A run whose frames give no colour for an octree palette ends here with
@@ -224,7 +226,7 @@ void ProduceOutput() {
   FreePicture(feed.Current.Picture);
 
   FreePicture(work.Frame);
-  ReleaseRun();
+  ReleaseRun(readers);
   StatusWrite("Total time: ");
   WriteElapsed(ClockMs() - RunStartTime);
   StatusWriteLine();

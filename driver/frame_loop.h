@@ -6,13 +6,15 @@
 #include "colour/frame_palettes.h"
 #include "colour/stable_frames.h"
 #include "driver/frame_feed.h"
+#include "input/reader_context.h"
 
 // ClockMs when the run started, for "Total time: ".
 extern uint32_t RunStartTime;
 
-// Writes the run's output with the writer its format asks for, releases the
-// run's layers and blocks, and writes "Total time: ".
-void ProduceOutput();
+// Writes the run's output with the writer its format asks for, loading the
+// pictures with `readers`, releases the run's layers and blocks, and writes
+// "Total time: ".
+void ProduceOutput(ReaderContext& readers);
 // The per-frame step of every output kind for output frame `index`
 // (0-based): take the composed frame from `feed`, build a per-picture
 // palette, map, and (for stills) write and release the frame. The animation

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/layers.h"
+#include "input/reader_context.h"
 #include "platform/files.h"
 
 // Member-name masks of the picture specification being added, separated by spaces.
@@ -22,12 +23,13 @@ void NewGroup();
 
 // Adds the entries of one picture specification, in name order, after the
 // entries the current group already holds. The picture specification keeps the
-// user's spelling; it is matched upper-cased.
-void AddInputSpec(std::string_view specification);
+// user's spelling; it is matched upper-cased. Animations are counted with
+// `readers`, the run's reader context.
+void AddInputSpec(std::string_view specification, ReaderContext& readers);
 // The entries of one found file: the file, all its frames (frames -1), or
 // frames firstFrame to lastFrame (1-based), inserted into the group's
 // PendingList in name order.
-void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame);
+void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame, ReaderContext& readers);
 // "/REP": n entries that repeat the previous picture.
 void AppendRepeats(int32_t count);
 FileKind FileKindOf(std::string_view name);

@@ -93,11 +93,11 @@ std::vector<ArchiveMember> ListArchiveMembers(const std::string& path, ArchiveKi
 
 // An animation inside an archive counts the frames of its own header, read
 // from a copy extracted for the purpose.
-uint32_t FrameCountOf(const InputEntry& entry, const FoundFile& file) {
-  if (entry.Location == EntryLocation::PlainFile) return AnimationFrameCount(file, entry.Kind);
+uint32_t FrameCountOf(const InputEntry& entry, const FoundFile& file, ReaderContext& readers) {
+  if (entry.Location == EntryLocation::PlainFile) return AnimationFrameCount(file, entry.Kind, readers);
   const std::string extracted = ExtractEntryMember(entry, ArchiveNoise::Quiet);
   FoundFile member{extracted, entry.MemberName, FileSize(extracted).value_or(0), {}};
-  uint32_t frames = AnimationFrameCount(member, entry.Kind);
+  uint32_t frames = AnimationFrameCount(member, entry.Kind, readers);
   RemoveExtractedMember(extracted);
   return frames;
 }
@@ -110,8 +110,9 @@ bool IsAnimation(FileKind kind) {
 // A GIF of more than one image is an animation. Its frames are counted once
 // here, also for a range, whose frames must all be there. A file whose
 // blocks show no image stays a picture, for the reader to say what is wrong.
-uint32_t TakeGifFrames(InputEntry& entry, const FoundFile& file, int32_t first, int32_t last) {
-  const uint32_t frames = FrameCountOf(entry, file);
+uint32_t TakeGifFrames(InputEntry& entry, const FoundFile& file, int32_t first, int32_t last,
+                       ReaderContext& readers) {
+  const uint32_t frames = FrameCountOf(entry, file, readers);
   if (frames > 1) entry.Kind = FileKind::GifFrame;
   const int32_t asked = std::max(first, last);
   if (frames > 0 && asked > 0 && static_cast<uint32_t>(asked) > frames) {
@@ -123,8 +124,9 @@ uint32_t TakeGifFrames(InputEntry& entry, const FoundFile& file, int32_t first, 
 
 // A clip's frames are counted once here too, also for a range, whose frames
 // must all be there.
-uint32_t TakeVideoFrames(const InputEntry& entry, const FoundFile& file, int32_t first, int32_t last) {
-  const uint32_t frames = FrameCountOf(entry, file);
+uint32_t TakeVideoFrames(const InputEntry& entry, const FoundFile& file, int32_t first, int32_t last,
+                         ReaderContext& readers) {
+  const uint32_t frames = FrameCountOf(entry, file, readers);
   const int32_t asked = std::max(first, last);
   if (asked > 0 && static_cast<uint32_t>(asked) > frames) {
     const std::string& name = entry.Location == EntryLocation::PlainFile ? file.Name : entry.MemberName;
@@ -135,15 +137,15 @@ uint32_t TakeVideoFrames(const InputEntry& entry, const FoundFile& file, int32_t
 
 // The entry, or all its frames, or the frames first to last (1-based; -1:
 // all), into the group's pending list in name order.
-void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t first, int32_t last) {
+void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t first, int32_t last, ReaderContext& readers) {
   std::vector<InputEntry> chain;
   uint32_t frames = 0;
   bool counted = false;
   if (entry.Kind == FileKind::Gif) {
-    frames = TakeGifFrames(entry, file, first, last);
+    frames = TakeGifFrames(entry, file, first, last, readers);
     counted = true;
   } else if (entry.Kind == FileKind::Video) {
-    frames = TakeVideoFrames(entry, file, first, last);
+    frames = TakeVideoFrames(entry, file, first, last, readers);
     counted = true;
   }
   const bool animation = IsAnimation(entry.Kind);
@@ -154,7 +156,7 @@ void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t first, in
       chain.push_back(entry);
     }
   } else if (animation) {
-    if (!counted) frames = FrameCountOf(entry, file);
+    if (!counted) frames = FrameCountOf(entry, file, readers);
     chain.assign(frames, entry);
     for (uint32_t i = 0; i < frames; ++i) chain[i].Frame = i;
   } else {
@@ -173,7 +175,7 @@ void InsertEntryChain(InputEntry entry, const FoundFile& file, int32_t first, in
 
 }  // namespace
 
-void AddInputSpec(std::string_view specification) {
+void AddInputSpec(std::string_view specification, ReaderContext& readers) {
   Specification wanted{UpperCase(specification), std::string(specification)};
   const std::string whole = wanted.Typed;
   MemberMask.clear();
@@ -228,13 +230,13 @@ void AddInputSpec(std::string_view specification) {
       }
       continue;
     }
-    AddFileEntries(file, first, last);
+    AddFileEntries(file, first, last, readers);
   }
   group.EntryList.insert(group.EntryList.end(), group.PendingList.begin(), group.PendingList.end());
   group.PendingList.clear();
 }
 
-void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame) {
+void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame, ReaderContext& readers) {
   InputEntry entry;
   entry.Directory = file.Path.substr(0, file.Path.size() - file.Name.size());
   entry.FileName = file.Name;
@@ -244,7 +246,7 @@ void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame
 
   const std::string extension = UpperCase(ExtensionOf(file.Name));
   if (!IsArchiveExtension(extension)) {
-    InsertEntryChain(entry, file, firstFrame, lastFrame);
+    InsertEntryChain(entry, file, firstFrame, lastFrame, readers);
     return;
   }
   entry.Location = extension == "LZH"   ? EntryLocation::LzhMember
@@ -254,6 +256,6 @@ void AddFileEntries(const FoundFile& file, int32_t firstFrame, int32_t lastFrame
     entry.MemberName = member.Name;
     entry.MemberPosition = member.Position;
     entry.Kind = FileKindOf(member.Name);
-    InsertEntryChain(entry, file, firstFrame, lastFrame);
+    InsertEntryChain(entry, file, firstFrame, lastFrame, readers);
   }
 }

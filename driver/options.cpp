@@ -42,13 +42,13 @@ void StartArguments() {
   NewLayer();
 }
 
-void ReadArguments(const std::vector<std::string>& arguments) {
+void ReadArguments(const std::vector<std::string>& arguments, ReaderContext& readers) {
   StartArguments();
   StartArgumentSource(arguments);
   Argument argument;
   while (NextArgument(argument)) {
     if (IsAbsolutePictureSpec(argument)) {
-      AddInputSpec(argument.Typed);
+      AddInputSpec(argument.Typed, readers);
     } else if (OptionHandler apply = FindOption(argument.Text)) {
       apply(argument);
     } else if (argument.FirstCharacter == '@') {
@@ -57,7 +57,7 @@ void ReadArguments(const std::vector<std::string>& arguments) {
       FatalError("Invalid option \"" + argument.Text + "\"");
     } else {
       // An unknown switch written with "-" lands here too, as "/...".
-      AddInputSpec(argument.Typed);
+      AddInputSpec(argument.Typed, readers);
     }
   }
 }

@@ -43,12 +43,12 @@ void ClipSize(int64_t& width, int64_t& height, int16_t left, int16_t top, int16_
   else if (top > 0) height -= top;
 }
 
-void SizeOfFirstPicture(int64_t& width, int64_t& height) {
+void SizeOfFirstPicture(ReaderContext& readers, int64_t& width, int64_t& height) {
   Layer& layer = Layers[0];
   if (layer.Groups[0].Entries.empty()) FatalError("No input files to process");
   JobSettings.CurrentLayer = 0;
   layer.CurrentGroup = 0;
-  const PictureShape first = ReadPictureSize(0);
+  const PictureShape first = ReadPictureSize(readers, 0);
   width = first.Width;
   height = first.Height;
   ClipSize(width, height, layer.ClipLeft, layer.ClipTop, layer.ClipWidth, layer.ClipHeight);
@@ -117,10 +117,10 @@ std::string FirstPictureSizeMessage(std::string_view name, int64_t pictureWidth,
          std::to_string(outputHeight) + " pixels; each side must be 1 to " + std::to_string(kLargestPictureSide) + ".";
 }
 
-void SettleOutputSize() {
+void SettleOutputSize(ReaderContext& readers) {
   int64_t width = 0;
   int64_t height = 0;
-  if (JobSettings.ResolutionText == "0") SizeOfFirstPicture(width, height);
+  if (JobSettings.ResolutionText == "0") SizeOfFirstPicture(readers, width, height);
   else SizeFromText(JobSettings.ResolutionText, width, height);
   if (!SideFits(width) || !SideFits(height)) IllegalResolution();
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "input/reader_context.h"
+
 // Sets OutputWidth, OutputHeight (MindImage RLE output rounded up to its
-// sizes) and RawFrameSize.
-void SettleOutputSize();
+// sizes) and RawFrameSize. The first picture's size is read with `readers`.
+void SettleOutputSize(ReaderContext& readers);
 // Why the size taken from the first picture cannot be the output size: the
 // picture's own size, or what the clips and scaling of layer 0 made of it.
 std::string FirstPictureSizeMessage(std::string_view name, int64_t pictureWidth, int64_t pictureHeight,

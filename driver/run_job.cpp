@@ -11,9 +11,16 @@
 #include "driver/entry.h"
 #include "driver/frame_loop.h"
 #include "driver/options.h"
+#include "input/reader_context.h"
 #include "platform/process_end.h"
 
 uint32_t RunStartTime = 0;
+
+namespace {
+
+void ReleaseReaders(void* readers) { ReleaseReaderContext(*static_cast<ReaderContext*>(readers)); }
+
+}  // namespace
 
 void RunJob(const std::vector<std::string>& arguments) {
   RunStartTime = ClockMs();
@@ -25,9 +32,14 @@ void RunJob(const std::vector<std::string>& arguments) {
   ResetColourTree(JobSettings.MaxColors);
   StartInputBuffer();
   StartOutputBuffer();
-  ReadArguments(arguments);
-  SettleArguments();
-  ProduceOutput();
+  // What the readers keep from picture to picture, from the first size read
+  // to the last frame; given back also when the run ends early.
+  ReaderContext readers;
+  AtOrderlyEndOf(ReleaseReaders, &readers);
+  ReadArguments(arguments, readers);
+  SettleArguments(readers);
+  ProduceOutput(readers);
+  DropOrderlyEndOf(ReleaseReaders, &readers);
   ReleaseLayers();
   ReleaseOutputBuffer();
   ReleaseInputBuffer();

@@ -38,13 +38,13 @@ void DefaultOutputName() {
 
 }  // namespace
 
-void SettleArguments() {
+void SettleArguments(ReaderContext& readers) {
   EndLayer();
   CheckSourceName();
   SettlePaletteKind();
   DefaultOutputName();
   JobSettings.NoiseSeed = ClockMs();
   if (JobSettings.OutputFrameCount == 0) FatalError("No input files specified.");
-  SettleOutputSize();
-  TakeSpeedFromSource();
+  SettleOutputSize(readers);
+  TakeSpeedFromSource(readers);
 }

@@ -34,14 +34,14 @@ bool CarriesSpeed(OutputFormatCode format) {
 
 // The delays of the entry's file (extracted for the purpose when it is an
 // archive member), in ms: a GIF's image delays, a clip's frame durations.
-std::vector<uint32_t> FrameDelaysMs(const InputEntry& entry) {
+std::vector<uint32_t> FrameDelaysMs(const InputEntry& entry, ReaderContext& readers) {
   std::string path = entry.Directory + entry.FileName;
   std::string extracted;
   if (entry.Location != EntryLocation::PlainFile) path = extracted = ExtractEntryMember(entry, ArchiveNoise::Quiet);
   if (entry.Kind == FileKind::Video) {
     const std::string& name = entry.Location == EntryLocation::PlainFile ? entry.FileName : entry.MemberName;
     std::vector<uint32_t> durations;
-    if (!path.empty()) durations = VideoFactsOf(path, name).FrameDurationsMs;
+    if (!path.empty()) durations = VideoFactsOf(path, name, readers.Video).FrameDurationsMs;
     if (!extracted.empty()) RemoveExtractedMember(extracted);
     return durations;
   }
@@ -83,12 +83,12 @@ uint32_t MostCommonDelay(const std::vector<uint32_t>& delaysMs) {
   return best;
 }
 
-void TakeSpeedFromSource() {
+void TakeSpeedFromSource(ReaderContext& readers) {
   if (JobSettings.SpeedGiven || !CarriesSpeed(JobSettings.OutputFormat) || Layers.empty()) return;
   const std::vector<InputEntry>& entries = Layers[0].Groups[0].Entries;
   if (entries.empty() || (entries[0].Kind != FileKind::GifFrame && entries[0].Kind != FileKind::Video)) return;
   const InputEntry& entry = entries[0];
-  const std::vector<uint32_t> delays = FrameDelaysMs(entry);
+  const std::vector<uint32_t> delays = FrameDelaysMs(entry, readers);
   if (delays.empty()) return;
   const uint32_t ms = std::min(MostCommonDelay(delays), kLargestSpeed);
   JobSettings.Speed = static_cast<uint16_t>(SpeedField(ms));

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/reader_context.h"
+
 // The most common of the frame delays; among equally common delays, the one
 // that comes first in the animation.
 uint32_t MostCommonDelay(const std::vector<uint32_t>& delaysMs);
@@ -13,4 +15,4 @@ uint32_t MostCommonDelay(const std::vector<uint32_t>& delaysMs);
 // first picture of layer 0 is a frame of an animated GIF or of a video clip:
 // JobSettings.Speed becomes its most common frame delay (in ms, or in 1/70 s
 // for an FLI) and the console says so. Runs once the output size is settled.
-void TakeSpeedFromSource();
+void TakeSpeedFromSource(ReaderContext& readers);

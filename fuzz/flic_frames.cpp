@@ -8,17 +8,18 @@ namespace {
 constexpr uint32_t kFramesRead = 4;
 
 PictureShape ReadSize(const std::string& fileName) { return ReadFlicSize(fileName); }
-PictureRead ReadFirstFrame(const std::string& fileName, PictureBuffer& buffer) {
-  return ReadFlicFrame(fileName, 0, buffer);
+PictureRead ReadFirstFrame(const std::string& fileName, PictureBuffer& buffer, InputColours& palette) {
+  FlicFrameCache cache;
+  return ReadFlicFrame(fileName, 0, buffer, cache, palette);
+}
+PictureRead ReadFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, ReaderContext& readers) {
+  return ReadFlicFrame(fileName, frame, buffer, readers.Flic, readers.Palette);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The cache knows files by name, and every input has the same one.
-  ForgetFlicFrame();
   FuzzPicture(data, size, "F.FLC", ReadSize, ReadFirstFrame);
-  ForgetFlicFrame();
-  FuzzFrames(data, size, "F.FLC", ReadFlicFrame, kFramesRead);
+  FuzzFrames(data, size, "F.FLC", ReadFrame, kFramesRead);
   return 0;
 }

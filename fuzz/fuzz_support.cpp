@@ -68,8 +68,9 @@ void FuzzPicture(const uint8_t* data, size_t size, const std::string& fileName, 
   });
   CloseInputFile();
   PictureBuffer buffer;
+  InputColours palette{};
   RunUntilEnd([&] {
-    if (OpenInputFile(path)) read(fileName, buffer);
+    if (OpenInputFile(path)) read(fileName, buffer, palette);
   });
   CloseInputFile();
   FreePicture(buffer);
@@ -78,11 +79,12 @@ void FuzzPicture(const uint8_t* data, size_t size, const std::string& fileName, 
 void FuzzFrames(const uint8_t* data, size_t size, const std::string& fileName, FuzzFrameReader readFrame,
                 uint32_t frames) {
   const std::string path = WriteFuzzInput(data, size, fileName);
+  ReaderContext readers;
   for (uint32_t frame = 0; frame < frames; ++frame) {
     PictureBuffer buffer;
     const bool read = RunUntilEnd([&] {
       if (!OpenInputFile(path)) return;
-      const PictureRead picture = readFrame(fileName, frame, buffer);
+      const PictureRead picture = readFrame(fileName, frame, buffer, readers);
       // The program refuses such a size before it loads the picture.
       if (picture.Width > kFuzzLargestSide || picture.Height > kFuzzLargestSide) return;
       ExpandPackedPixels(buffer, picture.Layout, static_cast<uint32_t>(picture.Width),
@@ -92,4 +94,5 @@ void FuzzFrames(const uint8_t* data, size_t size, const std::string& fileName, F
     FreePicture(buffer);
     if (!read) break;
   }
+  ReleaseReaderContext(readers);
 }

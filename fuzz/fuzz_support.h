@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/picture_buffer.h"
+#include "input/reader_context.h"
 #include "input/reader_state.h"
 
 // Pictures larger than this end with the memory report, as on a machine
@@ -30,16 +31,21 @@ const std::string& FuzzDirectory();
 template <class Body>
 bool RunUntilEnd(Body body);
 
-using FuzzPictureReader = PictureRead (*)(const std::string& fileName, PictureBuffer& buffer);
+// Readers of colour-mapped pictures fill the palette; the others are wrapped
+// to take one they leave alone.
+using FuzzPictureReader = PictureRead (*)(const std::string& fileName, PictureBuffer& buffer, InputColours& palette);
 using FuzzSizeReader = PictureShape (*)(const std::string& fileName);
 
 // The size reader, then the full reader, on the input as `fileName`.
 void FuzzPicture(const uint8_t* data, size_t size, const std::string& fileName, FuzzSizeReader readSize,
                  FuzzPictureReader read);
 
-using FuzzFrameReader = PictureRead (*)(const std::string& fileName, uint32_t frame, PictureBuffer& buffer);
+using FuzzFrameReader = PictureRead (*)(const std::string& fileName, uint32_t frame, PictureBuffer& buffer,
+                                        ReaderContext& readers);
 // Frames 0 to `frames` - 1 of the input as `fileName`, one after the other
 // (later frames build on the earlier ones), each widened as the loader does.
+// The reader context is made afresh for each input: its caches know files
+// by name, and every input has the same one.
 void FuzzFrames(const uint8_t* data, size_t size, const std::string& fileName, FuzzFrameReader read,
                 uint32_t frames);
 

@@ -8,13 +8,14 @@ constexpr uint32_t kFramesRead = 6;
 // The walk that counts frames and reads their delays.
 constexpr uint32_t kMostDelays = 65536;
 
+PictureRead ReadFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, ReaderContext& readers) {
+  return ReadGifFrame(fileName, frame, buffer, readers.GifFrames, readers.Palette);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The kept frame knows files by name, size and time, which inputs can share.
-  ForgetGifFrames();
-  FuzzFrames(data, size, "F.GIF", ReadGifFrame, kFramesRead);
-  ForgetGifFrames();
+  FuzzFrames(data, size, "F.GIF", ReadFrame, kFramesRead);
   RunUntilEnd([&] { GifImageDelaysOf(FuzzDirectory() + "/F.GIF", kMostDelays); });
   return 0;
 }

@@ -12,11 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzInput(data, size, "F.RSP");
   char previous[PATH_MAX];
   if (getcwd(previous, sizeof previous) == nullptr || chdir(FuzzDirectory().c_str()) != 0) return 0;
-  RunUntilEnd([] {
+  ReaderContext readers;
+  RunUntilEnd([&readers] {
     StartArguments();
-    ReadArguments({"@F.RSP"});
-    SettleArguments();
+    ReadArguments({"@F.RSP"}, readers);
+    SettleArguments(readers);
   });
+  ReleaseReaderContext(readers);
   if (chdir(previous) != 0) return 0;
   return 0;
 }

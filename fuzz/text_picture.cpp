@@ -5,9 +5,13 @@ namespace {
 
 // Both fonts: they differ in glyph size and so in the buffer the line needs.
 PictureShape ReadSmallSize(const std::string&) { return ReadTextPictureSize(TextStyle{0}); }
-PictureRead ReadSmall(const std::string&, PictureBuffer& buffer) { return ReadTextPicture(TextStyle{0}, buffer); }
+PictureRead ReadSmall(const std::string&, PictureBuffer& buffer, InputColours&) {
+  return ReadTextPicture(TextStyle{0}, buffer);
+}
 PictureShape ReadLargeSize(const std::string&) { return ReadTextPictureSize(TextStyle{1}); }
-PictureRead ReadLarge(const std::string&, PictureBuffer& buffer) { return ReadTextPicture(TextStyle{1}, buffer); }
+PictureRead ReadLarge(const std::string&, PictureBuffer& buffer, InputColours&) {
+  return ReadTextPicture(TextStyle{1}, buffer);
+}
 
 }  // namespace
 

@@ -10,6 +10,6 @@
 #include "input/reader_state.h"
 
 // Reads frame `frame` (0-based) of the current input file into an empty
-// buffer: kLayoutIndexed for 256 colours (InputPalette as earlier pictures
+// buffer: kLayoutIndexed for 256 colours (the palette as earlier pictures
 // left it), kLayoutPacked15 for 32768. `fileName` is used in messages.
 PictureRead ReadAniFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer);

@@ -40,9 +40,9 @@ RowForm RowFormOf(const BmpHeader& header) {
 // colours-used field names (0: one per index), and runs on up to the pixel
 // data for at most one entry per index: files that name 16 colours but
 // store 256 entries give all 256. Entries it does not hold keep what an
-// earlier picture left in InputPalette. Returns where the table named by the
+// earlier picture left in the palette. Returns where the table named by the
 // header ends.
-uint64_t ReadColourTable(const std::string& fileName, const BmpHeader& header) {
+uint64_t ReadColourTable(const std::string& fileName, const BmpHeader& header, InputColours& palette) {
   const uint64_t start = InputOffset();
   const uint32_t entryBytes = header.HeaderSize == kOs2HeaderBytes ? 3 : 4;  // blue, green, red (, reserved)
   const uint32_t indices = 1u << header.BitsPerPixel;
@@ -55,7 +55,7 @@ uint64_t ReadColourTable(const std::string& fileName, const BmpHeader& header) {
   ReadPictureBytes(fileName, table.data(), table.size());
   for (uint32_t i = 0; i < entries; ++i) {
     const uint8_t* entry = &table[size_t{i} * entryBytes];
-    InputPalette[i] = {entry[0], entry[1], entry[2], kOpaque};
+    palette[i] = {entry[0], entry[1], entry[2], kOpaque};
   }
   return end;
 }
@@ -99,7 +99,7 @@ void ReadUncompressedRows(const BmpHeader& header, const MaskedChannels& channel
 
 }  // namespace
 
-PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer) {
+PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer, InputColours& palette) {
   const BmpHeader header = ReadBmpHeaders(fileName);
   CheckBmpHeader(fileName, header);
   BmpMasks masks;
@@ -108,7 +108,7 @@ PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer) {
     CheckBmpMasks(fileName, masks, header.BitsPerPixel);
   }
   const bool colourMapped = header.BitsPerPixel <= 8;
-  const uint64_t headersEnd = colourMapped ? ReadColourTable(fileName, header) : InputOffset();
+  const uint64_t headersEnd = colourMapped ? ReadColourTable(fileName, header, palette) : InputOffset();
   if (header.DataOffset < headersEnd) {
     // The headers here take in the masks and the colour table.
     FatalError(fileName + ": the pixel data offset " + std::to_string(header.DataOffset) + " is inside the headers (" +
@@ -136,14 +136,14 @@ PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer) {
   if (InputFileSize() < header.DataOffset + pixelDataBytes) PictureEndsEarly(fileName);
   SkipBuffered(header.DataOffset - InputOffset());
 
-  if (masks.Alpha != 0) OpaquePicture = false;
   AllocPicture(buffer, width * pixelBytes, rows);
   if (runLength) {
     DecodeBmpRunLength(fileName, header.BitsPerPixel, buffer);
   } else {
     ReadUncompressedRows(header, MakeMaskedChannels(masks), rowBytes, stride, buffer);
   }
-  return {static_cast<int32_t>(width), static_cast<int32_t>(rows), colourMapped ? kLayoutIndexed : kLayoutBgra};
+  return {static_cast<int32_t>(width), static_cast<int32_t>(rows), colourMapped ? kLayoutIndexed : kLayoutBgra,
+          masks.Alpha != 0};
 }
 
 PictureShape ReadBmpSize(const std::string& fileName) {

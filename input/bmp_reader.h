@@ -11,8 +11,8 @@
 
 // Reads the picture of the current input file (InputBuffer, at offset 0) into
 // an empty buffer. Pictures of up to 8 bits stay colour-mapped, their colour
-// table in InputPalette; the others become 4-byte pixels, and clear
-// OpaquePicture when they have an alpha mask. `fileName` is used in messages.
-PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer);
+// table in `palette`; the others become 4-byte pixels, and may be
+// transparent when they have an alpha mask. `fileName` is used in messages.
+PictureRead ReadBmp(const std::string& fileName, PictureBuffer& buffer, InputColours& palette);
 // The size from the headers alone.
 PictureShape ReadBmpSize(const std::string& fileName);

@@ -2,36 +2,35 @@
 
 #include <cstring>
 
-#include "input/reader_state.h"
-
-FlicFrameCache FlicCache;
-
 bool SameFlicFile(const FlicFileKey& a, const FlicFileKey& b) {
   return a.Path == b.Path && a.Size == b.Size && a.ModifiedTime == b.ModifiedTime;
 }
 
-void KeepFlicFrame(const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset, const PictureBuffer& picture) {
-  FlicCache.Key = key;
-  FlicCache.Frame = frame;
-  FlicCache.NextFrameOffset = nextFrameOffset;
-  FlicCache.BytesPerRow = picture.BytesPerRow;
-  FlicCache.RowCount = picture.RowCount;
-  FlicCache.Pixels.resize(size_t{picture.BytesPerRow} * picture.RowCount);
+void KeepFlicFrame(FlicFrameCache& cache, const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset,
+                   const PictureBuffer& picture, const InputColours& palette) {
+  cache.Key = key;
+  cache.Frame = frame;
+  cache.NextFrameOffset = nextFrameOffset;
+  cache.BytesPerRow = picture.BytesPerRow;
+  cache.RowCount = picture.RowCount;
+  cache.Pixels.resize(size_t{picture.BytesPerRow} * picture.RowCount);
   for (uint32_t y = 0; y < picture.RowCount; ++y) {
-    std::memcpy(FlicCache.Pixels.data() + size_t{y} * picture.BytesPerRow, picture.Rows[y], picture.BytesPerRow);
+    std::memcpy(cache.Pixels.data() + size_t{y} * picture.BytesPerRow, picture.Rows[y], picture.BytesPerRow);
   }
-  FlicCache.Palette = InputPalette;
+  cache.Palette = palette;
 }
 
-void RestoreFlicFrame(PictureBuffer& picture) {
-  const uint32_t rows = picture.RowCount < FlicCache.RowCount ? picture.RowCount : FlicCache.RowCount;
-  const uint32_t bytes = picture.BytesPerRow < FlicCache.BytesPerRow ? picture.BytesPerRow : FlicCache.BytesPerRow;
+void RestoreFlicFrame(const FlicFrameCache& cache, PictureBuffer& picture, InputColours& palette) {
+  const uint32_t rows = picture.RowCount < cache.RowCount ? picture.RowCount : cache.RowCount;
+  const uint32_t bytes = picture.BytesPerRow < cache.BytesPerRow ? picture.BytesPerRow : cache.BytesPerRow;
   for (uint32_t y = 0; y < rows; ++y) {
-    std::memcpy(picture.Rows[y], FlicCache.Pixels.data() + size_t{y} * FlicCache.BytesPerRow, bytes);
+    std::memcpy(picture.Rows[y], cache.Pixels.data() + size_t{y} * cache.BytesPerRow, bytes);
   }
-  InputPalette = FlicCache.Palette;
+  palette = cache.Palette;
 }
 
-void ForgetFlicFrame() {
-  FlicCache = FlicFrameCache{};
+void ForgetFlicFrame(FlicFrameCache& cache) {
+  const uint64_t decoded = cache.FramesDecoded;
+  cache = FlicFrameCache{};
+  cache.FramesDecoded = decoded;
 }

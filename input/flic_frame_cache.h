@@ -26,17 +26,19 @@ struct FlicFrameCache {
   uint32_t RowCount = 0;
   std::vector<uint8_t> Pixels;  // the rows, top row first
   // The palette the frame was decoded with: a later layer may have loaded
-  // another one into InputPalette in between.
-  std::array<std::array<uint8_t, 4>, 256> Palette{};
+  // another one into the palette in between.
+  InputColours Palette{};
+  // Frames decoded through this cache: each frame read from the cache
+  // onwards adds one per frame it had to decode. Kept when it is emptied.
+  uint64_t FramesDecoded = 0;
 };
-
-extern FlicFrameCache FlicCache;
 
 bool SameFlicFile(const FlicFileKey& a, const FlicFileKey& b);
 // Stores the picture, palette and position of a decoded frame.
-void KeepFlicFrame(const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset, const PictureBuffer& picture);
+void KeepFlicFrame(FlicFrameCache& cache, const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset,
+                   const PictureBuffer& picture, const InputColours& palette);
 // Copies the cached rows into a buffer of the same shape and the cached
-// palette into InputPalette.
-void RestoreFlicFrame(PictureBuffer& picture);
+// palette into `palette`.
+void RestoreFlicFrame(const FlicFrameCache& cache, PictureBuffer& picture, InputColours& palette);
 // Empties the cache and releases its memory.
-void ForgetFlicFrame();
+void ForgetFlicFrame(FlicFrameCache& cache);

@@ -15,7 +15,6 @@
 #include "input/reader_state.h"
 #include "core/flic_format.h"
 
-uint64_t FlicFramesDecoded = 0;
 
 namespace {
 
@@ -32,6 +31,7 @@ struct FlicPicture {
   uint32_t PixelBytes;   // depth / 8
   const std::string& FileName;
   uint32_t Frame;        // 0-based, for messages
+  InputColours& Palette; // what colour chunks change
 };
 
 [[noreturn]] void DamagedFrame(const FlicPicture& picture, const std::string& fault) {
@@ -88,8 +88,9 @@ void RepeatUnit(uint8_t* row, uint64_t x, uint32_t limit, const uint8_t* unitByt
 // triples. COLOR_256 starts from a cleared palette; COLOR_64 components are
 // scaled up by 4. Entries past 255 have no place and are dropped.
 void DecodeColours(ChunkData& data, bool colour64) {
+  InputColours& palette = data.Picture.Palette;
   if (!colour64) {
-    for (auto& entry : InputPalette) entry = {0, 0, 0, 0};
+    for (auto& entry : palette) entry = {0, 0, 0, 0};
   }
   const uint32_t packets = TakeWord(data) & 0xFF;
   const uint32_t shift = colour64 ? kColour64Shift : 0;
@@ -101,8 +102,8 @@ void DecodeColours(ChunkData& data, bool colour64) {
     const uint8_t* triples = TakeBytes(data, size_t{3} * count);
     for (uint32_t i = 0; i < count && index + i < kPaletteEntries; ++i) {
       const uint8_t* rgb = triples + 3 * i;
-      InputPalette[index + i] = {static_cast<uint8_t>(rgb[2] << shift), static_cast<uint8_t>(rgb[1] << shift),
-                                 static_cast<uint8_t>(rgb[0] << shift), 255};
+      palette[index + i] = {static_cast<uint8_t>(rgb[2] << shift), static_cast<uint8_t>(rgb[1] << shift),
+                            static_cast<uint8_t>(rgb[0] << shift), 255};
     }
     index += count;
   }
@@ -231,7 +232,8 @@ FlicHeader ReadHeader(const std::string& fileName) {
 
 // Decodes the frame at `offset` into the picture; returns the offset of the
 // next frame.
-uint64_t DecodeFrame(uint64_t offset, const FlicPicture& picture, std::vector<uint8_t>& chunkBytes) {
+uint64_t DecodeFrame(uint64_t offset, const FlicPicture& picture, std::vector<uint8_t>& chunkBytes,
+                     uint64_t& framesDecoded) {
   SeekInput(offset);
   std::array<uint8_t, kFrameHeaderSize> headerBytes{};
   ReadBuffered(headerBytes.data(), headerBytes.size());
@@ -259,7 +261,7 @@ uint64_t DecodeFrame(uint64_t offset, const FlicPicture& picture, std::vector<ui
     ChunkData data{chunkBytes.data(), chunkBytes.data() + chunkBytes.size(), picture};
     DecodeChunk(chunk.Type, data, picture);
   }
-  ++FlicFramesDecoded;
+  ++framesDecoded;
   return offset + header.Size;
 }
 
@@ -272,7 +274,8 @@ FlicFileKey KeyOfInputFile() {
 
 }  // namespace
 
-PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer) {
+PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, FlicFrameCache& cache,
+                          InputColours& palette) {
   const FlicHeader header = ReadHeader(fileName);
   if (header.Depth != 8 && header.Depth != 16 && header.Depth != 24) {
     FatalError(fileName + " has a depth of " + std::to_string(header.Depth) + " bits, not 8, 16 or 24.");
@@ -284,19 +287,19 @@ PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBu
   const FlicFileKey key = KeyOfInputFile();
   int64_t start = 0;
   uint64_t offset = header.FirstFrameOffset != 0 ? header.FirstFrameOffset : kFlicDefaultFirstFrame;
-  if (SameFlicFile(FlicCache.Key, key) && FlicCache.Frame >= 0 && FlicCache.Frame < frame &&
-      FlicCache.BytesPerRow == buffer.BytesPerRow && FlicCache.RowCount == buffer.RowCount) {
-    RestoreFlicFrame(buffer);
-    start = FlicCache.Frame + 1;
-    offset = FlicCache.NextFrameOffset;
+  if (SameFlicFile(cache.Key, key) && cache.Frame >= 0 && cache.Frame < frame &&
+      cache.BytesPerRow == buffer.BytesPerRow && cache.RowCount == buffer.RowCount) {
+    RestoreFlicFrame(cache, buffer, palette);
+    start = cache.Frame + 1;
+    offset = cache.NextFrameOffset;
   }
 
   std::vector<uint8_t> chunkBytes;
   for (int64_t j = start; j <= frame; ++j) {
-    const FlicPicture picture{buffer, buffer.BytesPerRow, pixelBytes, fileName, static_cast<uint32_t>(j)};
-    offset = DecodeFrame(offset, picture, chunkBytes);
+    const FlicPicture picture{buffer, buffer.BytesPerRow, pixelBytes, fileName, static_cast<uint32_t>(j), palette};
+    offset = DecodeFrame(offset, picture, chunkBytes, cache.FramesDecoded);
   }
-  KeepFlicFrame(key, frame, offset, buffer);
+  KeepFlicFrame(cache, key, frame, offset, buffer, palette);
 
   const PixelLayoutCode layout = pixelBytes == 1 ? kLayoutIndexed : pixelBytes == 2 ? kLayoutPacked15 : kLayoutBgr;
   return {header.Width, header.Height, layout};

@@ -160,7 +160,7 @@ void SkipBytes(uint64_t count) { SeekInput(InputOffset() + count); }
 
 }  // namespace
 
-GifScreen ReadGifScreen(const std::string& fileName) {
+GifScreen ReadGifScreen(const std::string& fileName, InputColours& palette) {
   if (!FindSignature()) FatalError("This is not a GIF87a file.");
   std::array<uint8_t, kScreenDescriptorBytes> bytes{};
   ReadPictureBytes(fileName, bytes.data(), bytes.size());
@@ -169,7 +169,7 @@ GifScreen ReadGifScreen(const std::string& fileName) {
   screen.Height = Word(bytes.data() + 2);
   const uint8_t flags = bytes[kScreenFlagsOffset];
   screen.RootMask = static_cast<uint16_t>(TableEntries(flags) - 1);
-  if (flags & kColourTableFlag) ReadColourTable(fileName, TableEntries(flags), InputPalette);
+  if (flags & kColourTableFlag) ReadColourTable(fileName, TableEntries(flags), palette);
   return screen;
 }
 

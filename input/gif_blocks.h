@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-// Colours in InputPalette's order: blue, green, red, alpha.
-using GifColourTable = std::array<std::array<uint8_t, 4>, 256>;
+#include "core/picture_buffer.h"
+
+// Colours in a palette's order: blue, green, red, alpha.
+using GifColourTable = InputColours;
 
 struct GifScreen {
   uint16_t Width = 0;
@@ -49,9 +51,9 @@ struct GifImage {
 };
 
 // Signature (at offset 0, or at 128 behind a header of another program),
-// logical screen, and the global colour table into InputPalette. Leaves the
+// logical screen, and the global colour table into `palette`. Leaves the
 // read position at the first block.
-GifScreen ReadGifScreen(const std::string& fileName);
+GifScreen ReadGifScreen(const std::string& fileName, InputColours& palette);
 
 // Reads the blocks from the read position up to and including the next
 // image descriptor and its local table; the read position is then at the

@@ -145,11 +145,11 @@ void GifCanvasSize(const GifScreen& screen, const GifImage& first, uint32_t& wid
   height = std::max<uint32_t>(screen.Height, uint32_t{first.Top} + first.Height);
 }
 
-void StartGifPlayback(GifPlayback& play, const GifScreen& screen) {
+void StartGifPlayback(GifPlayback& play, const GifScreen& screen, const InputColours& palette) {
   ReleaseGifPlayback(play);
   play = GifPlayback{};
   play.Screen = screen;
-  play.ScreenColours = InputPalette;
+  play.ScreenColours = palette;
 }
 
 void CheckGifPictureSize(const std::string& fileName, uint32_t width, uint32_t height) {

@@ -24,7 +24,7 @@ struct GifArea {
 // Everything that carries over from one image to the next.
 struct GifPlayback {
   GifScreen Screen;
-  // The global table, or what InputPalette held when the file has none:
+  // The global table, or what the palette held when the file has none:
   // the colours of every image without a local table.
   GifColourTable ScreenColours{};
   PictureBuffer Canvas;       // blue, green, red, alpha; made by the first image
@@ -48,7 +48,7 @@ void GifCanvasSize(const GifScreen& screen, const GifImage& first, uint32_t& wid
 
 // Starts a playback at the first block (after ReadGifScreen): the screen
 // and the colours for images without a table of their own.
-void StartGifPlayback(GifPlayback& play, const GifScreen& screen);
+void StartGifPlayback(GifPlayback& play, const GifScreen& screen, const InputColours& palette);
 
 // Ends the run when a picture of that size cannot be made: a side of 0, or
 // one beyond the largest.

@@ -17,26 +17,6 @@
 
 namespace {
 
-// What tells one file from another: the full path, and the size and
-// modification time, so that a file rewritten under the same name is not
-// taken for the old one.
-struct GifFileKey {
-  std::string Path;
-  uint64_t Size = 0;
-  int64_t ModifiedTime = 0;  // file clock ticks
-};
-
-// The last frame read: its canvas and everything the next image needs.
-struct GifFrameCache {
-  GifFileKey Key;
-  bool Valid = false;            // false while a read is under way
-  GifPlayback Play;              // Play.ImagesDrawn is the frame number + 1
-  uint64_t NextBlockOffset = 0;  // file offset of the block after the last image
-  uint64_t ImagesDecoded = 0;
-};
-
-GifFrameCache Cache;
-
 bool SameFile(const GifFileKey& a, const GifFileKey& b) {
   return a.Path == b.Path && a.Size == b.Size && a.ModifiedTime == b.ModifiedTime;
 }
@@ -55,9 +35,9 @@ void CopyPicture(const PictureBuffer& source, PictureBuffer& destination) {
 
 }  // namespace
 
-PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer) {
+PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, GifFrameCache& cache,
+                         InputColours& palette) {
   if (AvailableMemory() < kLzwDecoderStateBytes) FatalError("Unable to allocate memory to read GIF file.");
-  GifFrameCache& cache = Cache;
   const GifFileKey key = KeyOfInputFile();
   // The same frame again needs no decoding; a later one continues.
   const bool carryOn = cache.Valid && SameFile(cache.Key, key) && cache.Play.ImagesDrawn >= 1 &&
@@ -68,7 +48,8 @@ PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuf
     SeekInput(cache.NextBlockOffset);
   } else {
     cache.Key = key;
-    StartGifPlayback(cache.Play, ReadGifScreen(fileName));
+    const GifScreen screen = ReadGifScreen(fileName, palette);
+    StartGifPlayback(cache.Play, screen, palette);
   }
 
   auto decoder = std::make_unique<LzwDecoder>();
@@ -85,20 +66,17 @@ PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuf
   cache.Valid = true;
 
   CopyPicture(cache.Play.Canvas, buffer);
-  if (cache.Play.MayBeTransparent) OpaquePicture = false;
   return {static_cast<int32_t>(buffer.BytesPerRow / kTrueColourBytes), static_cast<int32_t>(buffer.RowCount),
-          kLayoutBgra};
+          kLayoutBgra, cache.Play.MayBeTransparent};
 }
 
-void ForgetGifFrames() {
-  ReleaseGifPlayback(Cache.Play);
-  Cache.Play = GifPlayback{};
-  Cache.Key = GifFileKey{};
-  Cache.Valid = false;
-  Cache.NextBlockOffset = 0;
+void ForgetGifFrames(GifFrameCache& cache) {
+  ReleaseGifPlayback(cache.Play);
+  cache.Play = GifPlayback{};
+  cache.Key = GifFileKey{};
+  cache.Valid = false;
+  cache.NextBlockOffset = 0;
 }
-
-uint64_t GifFrameImagesDecoded() { return Cache.ImagesDecoded; }
 
 std::vector<uint16_t> GifImageDelaysOf(const std::string& path, uint32_t most) {
   if (!OpenInputFile(path)) return {};

@@ -10,16 +10,36 @@
 #include <vector>
 
 #include "core/picture_buffer.h"
+#include "input/gif_canvas.h"
 #include "input/reader_state.h"
 
+// What tells one file from another: the full path, and the size and
+// modification time, so that a file rewritten under the same name is not
+// taken for the old one.
+struct GifFileKey {
+  std::string Path;
+  uint64_t Size = 0;
+  int64_t ModifiedTime = 0;  // file clock ticks
+};
+
+// The last frame read: its canvas and everything the next image needs.
+struct GifFrameCache {
+  GifFileKey Key;
+  bool Valid = false;            // false while a read is under way
+  GifPlayback Play;              // Play.ImagesDrawn is the frame number + 1
+  uint64_t NextBlockOffset = 0;  // file offset of the block after the last image
+  uint64_t ImagesDecoded = 0;    // by every read through this cache; kept when it is emptied
+};
+
 // Reads frame `frame` (0-based) of the current input file into an empty
-// buffer, 4 bytes per pixel with alpha. `fileName` is used in messages.
-PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer);
+// buffer, 4 bytes per pixel with alpha, continuing from the frame `cache`
+// holds when it can, and keeping this one there. `fileName` is used in
+// messages.
+PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, GifFrameCache& cache,
+                         InputColours& palette);
 
 // Empties the kept frame and releases its memory.
-void ForgetGifFrames();
-// Images decoded by ReadGifFrame since the program started.
-uint64_t GifFrameImagesDecoded();
+void ForgetGifFrames(GifFrameCache& cache);
 
 // The delays (1/100 s) of the images of the GIF file at `path`, in file
 // order, at most `most` of them: one per frame. Empty when the file cannot

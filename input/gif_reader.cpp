@@ -45,16 +45,16 @@ bool HasSecondImage() {
 
 // The local table's entries replace those of the global one; the rest keep
 // what they held.
-void TakeLocalTable(const GifImage& image) {
-  for (uint32_t i = 0; i < image.LocalEntries; ++i) InputPalette[i] = image.LocalTable[i];
+void TakeLocalTable(const GifImage& image, InputColours& palette) {
+  for (uint32_t i = 0; i < image.LocalEntries; ++i) palette[i] = image.LocalTable[i];
 }
 
-// The image as palette indices, its colours in InputPalette. Rows the data
+// The image as palette indices, its colours in `palette`. Rows the data
 // never reaches stay index 0.
 PictureRead ReadIndexed(const std::string& fileName, const GifImage& image, LzwDecoder& decoder,
-                        PictureBuffer& buffer) {
+                        PictureBuffer& buffer, InputColours& palette) {
   CheckGifPictureSize(fileName, image.Width, image.Height);
-  TakeLocalTable(image);
+  TakeLocalTable(image, palette);
   StartLzw(fileName, decoder, image.RootMask);
   // Refused before the picture's memory is taken.
   if (!DataCanCodePicture(InputFileSize() - InputOffset(), decoder.InitialCodeSize,
@@ -82,34 +82,34 @@ struct PlaybackRelease {
 
 // The first image drawn on the logical screen, 4 bytes per pixel.
 PictureRead ReadOnCanvas(const std::string& fileName, const GifScreen& screen, const GifImage& image,
-                         LzwDecoder& decoder, PictureBuffer& buffer) {
+                         LzwDecoder& decoder, PictureBuffer& buffer, const InputColours& palette) {
   GifPlayback play;
   const PlaybackRelease release{play};
-  StartGifPlayback(play, screen);
+  StartGifPlayback(play, screen, palette);
   DrawGifImage(fileName, play, decoder, image, GifProgress{});
-  if (play.MayBeTransparent) OpaquePicture = false;
   const PictureRead read{static_cast<int32_t>(play.Canvas.BytesPerRow / kTrueColourBytes),
-                         static_cast<int32_t>(play.Canvas.RowCount), kLayoutBgra};
+                         static_cast<int32_t>(play.Canvas.RowCount), kLayoutBgra, play.MayBeTransparent};
   MovePicture(buffer, play.Canvas);
   return read;
 }
 
 }  // namespace
 
-PictureRead ReadGif(const std::string& fileName, PictureBuffer& buffer) {
+PictureRead ReadGif(const std::string& fileName, PictureBuffer& buffer, InputColours& palette) {
   CheckDecoderMemory();
-  const GifScreen screen = ReadGifScreen(fileName);
+  const GifScreen screen = ReadGifScreen(fileName, palette);
   const GifImage image = ReadFirstImage(fileName, true, screen);
   auto decoder = std::make_unique<LzwDecoder>();
-  if (CoversScreenOpaquely(screen, image) && !HasSecondImage()) return ReadIndexed(fileName, image, *decoder, buffer);
-  return ReadOnCanvas(fileName, screen, image, *decoder, buffer);
+  if (CoversScreenOpaquely(screen, image) && !HasSecondImage())
+    return ReadIndexed(fileName, image, *decoder, buffer, palette);
+  return ReadOnCanvas(fileName, screen, image, *decoder, buffer, palette);
 }
 
-PictureShape ReadGifSize(const std::string& fileName) {
+PictureShape ReadGifSize(const std::string& fileName, InputColours& palette) {
   CheckDecoderMemory();
-  const GifScreen screen = ReadGifScreen(fileName);
+  const GifScreen screen = ReadGifScreen(fileName, palette);
   const GifImage image = ReadFirstImage(fileName, false, screen);
-  TakeLocalTable(image);
+  TakeLocalTable(image, palette);
   uint32_t width = 0;
   uint32_t height = 0;
   GifCanvasSize(screen, image, width, height);

@@ -111,10 +111,10 @@ MindImageSize ReadSizeCodes(DataStream& stream) {
 
 }  // namespace
 
-PictureRead ReadMindImage(const std::string& /*fileName*/, PictureBuffer& buffer) {
+PictureRead ReadMindImage(const std::string& /*fileName*/, PictureBuffer& buffer, InputColours& palette) {
   for (uint32_t i = 0; i < kGreyLevels; ++i) {
     const uint8_t grey = static_cast<uint8_t>(kGreyStep * i);
-    InputPalette[i] = {grey, grey, grey, kOpaque};
+    palette[i] = {grey, grey, grey, kOpaque};
   }
   DataStream stream;
   const MindImageSize size = ReadSizeCodes(stream);

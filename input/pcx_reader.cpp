@@ -66,7 +66,7 @@ uint64_t LeastCodedBytes(uint64_t count) {
 // The colour table of a one-plane picture is the last 769 bytes of the file.
 // Without its marker the file has none, and the palette stays as the last
 // picture left it.
-void ReadColourTable() {
+void ReadColourTable(InputColours& palette) {
   const uint64_t fileSize = InputFileSize();
   if (fileSize < kHeaderBytes + kPaletteBytes) return;
   SeekInput(fileSize - kPaletteBytes);
@@ -75,7 +75,7 @@ void ReadColourTable() {
   if (table[0] != kPaletteMarker) return;
   for (uint32_t i = 0; i < kPaletteEntries; ++i) {
     const uint8_t* rgb = &table[1 + 3 * i];
-    InputPalette[i] = {rgb[2], rgb[1], rgb[0], kOpaque};
+    palette[i] = {rgb[2], rgb[1], rgb[0], kOpaque};
   }
 }
 
@@ -162,7 +162,7 @@ void ReadTrueColourRows(LineDecoder& decoder, const PcxHeader& header, PictureBu
 
 }  // namespace
 
-PictureRead ReadPcx(const std::string& fileName, PictureBuffer& buffer) {
+PictureRead ReadPcx(const std::string& fileName, PictureBuffer& buffer, InputColours& palette) {
   const PcxHeader header = ReadHeader(fileName);
   const bool colourMapped = header.Planes == 1;
   if (header.BitsPerPixel != 8 || (header.Planes != 1 && header.Planes != 3)) {
@@ -179,7 +179,7 @@ PictureRead ReadPcx(const std::string& fileName, PictureBuffer& buffer) {
   if (InputFileSize() < kHeaderBytes + LeastCodedBytes(decodedBytes)) PictureEndsEarly(fileName);
 
   AllocPicture(buffer, (colourMapped ? 1u : kTrueColourBytes) * width, height);
-  if (colourMapped) ReadColourTable();
+  if (colourMapped) ReadColourTable(palette);
   SeekInput(kHeaderBytes);
   LineDecoder decoder{fileName};
   if (colourMapped) {

@@ -9,7 +9,7 @@
 
 // Reads the picture of the current input file (InputBuffer, at offset 0) into
 // an empty buffer. One-plane pictures stay colour-mapped, their colour table
-// in InputPalette. `fileName` is used in messages.
-PictureRead ReadPcx(const std::string& fileName, PictureBuffer& buffer);
+// in `palette`. `fileName` is used in messages.
+PictureRead ReadPcx(const std::string& fileName, PictureBuffer& buffer, InputColours& palette);
 // The size from the header alone.
 PictureShape ReadPcxSize(const std::string& fileName);

@@ -31,7 +31,7 @@ std::string DisplayName(const InputEntry& entry) {
   return name;
 }
 
-PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
+PictureShape LoadPicture(ReaderContext& context, uint32_t index, PictureBuffer& buffer) {
   Layer& layer = CurrentLayerRecord();
   ChannelGroup& group = layer.Groups[layer.CurrentGroup];
   const InputEntry entry = group.Entries[index];
@@ -50,7 +50,7 @@ PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
 
   OpenPictureFile(names);
   FreePicture(buffer);
-  const PictureRead read = ReadPictureOfKind(entry, names.ShortName, buffer);
+  const PictureRead read = ReadPictureOfKind(context, entry, names.ShortName, buffer);
   if (IsAnimationFrame(entry.Kind) && (read.Layout == kLayoutPacked15 || read.Layout == kLayoutBgr)) {
     ExpandPackedPixels(buffer, read.Layout, static_cast<uint32_t>(read.Width), static_cast<uint32_t>(read.Height));
   }
@@ -62,7 +62,7 @@ PictureShape LoadPicture(uint32_t index, PictureBuffer& buffer) {
     ProgressDone();
   }
   RemoveExtractedMember(extracted);
-  return {read.Width, read.Height, read.Layout == kLayoutIndexed};
+  return {read.Width, read.Height, read.Layout == kLayoutIndexed, read.MayBeTransparent};
 }
 
 void ExpandPackedPixels(PictureBuffer& buffer, int16_t layout, uint32_t width, uint32_t height) {

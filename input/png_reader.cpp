@@ -101,13 +101,13 @@ bool HasTransparentEntry(const spng_trns& transparency) {
 }
 
 // Entries the file does not define keep what an earlier picture left.
-void ReadPalette(spng_ctx* decoder, const std::string& fileName) {
-  spng_plte palette{};
-  Check(fileName, spng_get_plte(decoder, &palette));
-  const uint32_t entries = std::min<uint32_t>(palette.n_entries, 256);
+void ReadPalette(spng_ctx* decoder, const std::string& fileName, InputColours& palette) {
+  spng_plte plte{};
+  Check(fileName, spng_get_plte(decoder, &plte));
+  const uint32_t entries = std::min<uint32_t>(plte.n_entries, 256);
   for (uint32_t i = 0; i < entries; ++i) {
-    const spng_plte_entry& entry = palette.entries[i];
-    InputPalette[i] = {entry.blue, entry.green, entry.red, kOpaque};
+    const spng_plte_entry& entry = plte.entries[i];
+    palette[i] = {entry.blue, entry.green, entry.red, kOpaque};
   }
 }
 
@@ -172,25 +172,25 @@ bool HasAlphaChannel(const spng_ihdr& header) {
 
 }  // namespace
 
-PictureRead ReadPng(const std::string& fileName, PictureBuffer& buffer) {
+PictureRead ReadPng(const std::string& fileName, PictureBuffer& buffer, InputColours& palette) {
   PngDecoder decoder = OpenDecoder(fileName);
   const spng_ihdr header = ReadHeader(decoder.get(), fileName);
   spng_trns transparency{};
   const bool hasTransparency = ReadTransparency(decoder.get(), fileName, transparency);
-  const bool palette = header.color_type == SPNG_COLOR_TYPE_INDEXED;
-  const bool colourMapped = palette && !(hasTransparency && HasTransparentEntry(transparency));
-  if (!colourMapped && (HasAlphaChannel(header) || hasTransparency)) OpaquePicture = false;
+  const bool indexed = header.color_type == SPNG_COLOR_TYPE_INDEXED;
+  const bool colourMapped = indexed && !(hasTransparency && HasTransparentEntry(transparency));
+  const bool mayBeTransparent = !colourMapped && (HasAlphaChannel(header) || hasTransparency);
 
   const uint32_t width = header.width;
   AllocPicture(buffer, (colourMapped ? 1u : kTrueColourBytes) * width, header.height);
   if (colourMapped) {
-    ReadPalette(decoder.get(), fileName);
+    ReadPalette(decoder.get(), fileName, palette);
     ReadIndices(decoder.get(), fileName, header, buffer);
   } else {
     ReadTrueColour(decoder.get(), fileName, header, buffer);
   }
   return {static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),
-          colourMapped ? kLayoutIndexed : kLayoutBgra};
+          colourMapped ? kLayoutIndexed : kLayoutBgra, mayBeTransparent};
 }
 
 PictureShape ReadPngSize(const std::string& fileName) {

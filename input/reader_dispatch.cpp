@@ -65,23 +65,25 @@ void OpenPictureFile(const PictureNames& names) {
   }
 }
 
-PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer) {
+PictureRead ReadPictureOfKind(ReaderContext& context, const InputEntry& entry, const std::string& shortName,
+                              PictureBuffer& buffer) {
+  InputColours& palette = context.Palette;
   switch (entry.Kind) {
-    case FileKind::Targa:     return ReadTarga(shortName, buffer);
-    case FileKind::Gif:       return ReadGif(shortName, buffer);
-    case FileKind::GifFrame:  return ReadGifFrame(shortName, entry.Frame, buffer);
-    case FileKind::Flic:      return ReadFlicFrame(shortName, entry.Frame, buffer);
+    case FileKind::Targa:     return ReadTarga(shortName, buffer, palette);
+    case FileKind::Gif:       return ReadGif(shortName, buffer, palette);
+    case FileKind::GifFrame:  return ReadGifFrame(shortName, entry.Frame, buffer, context.GifFrames, palette);
+    case FileKind::Flic:      return ReadFlicFrame(shortName, entry.Frame, buffer, context.Flic, palette);
     case FileKind::Ani:       return ReadAniFrame(shortName, entry.Frame, buffer);
-    case FileKind::Pcx:       return ReadPcx(shortName, buffer);
+    case FileKind::Pcx:       return ReadPcx(shortName, buffer, palette);
     case FileKind::Ilbm:      return ReadIlbm(shortName, buffer);
-    case FileKind::MindImage: return ReadMindImage(shortName, buffer);
+    case FileKind::MindImage: return ReadMindImage(shortName, buffer, palette);
     case FileKind::Img:       return ReadImg(shortName, buffer);
     case FileKind::Dib:
-    case FileKind::Bmp:       return ReadBmp(shortName, buffer);
-    case FileKind::Van:       return ReadVanFrame(shortName, entry.Frame, buffer);
-    case FileKind::Png:       return ReadPng(shortName, buffer);
+    case FileKind::Bmp:       return ReadBmp(shortName, buffer, palette);
+    case FileKind::Van:       return ReadVanFrame(shortName, entry.Frame, buffer, palette);
+    case FileKind::Png:       return ReadPng(shortName, buffer, palette);
     case FileKind::Jpeg:      return ReadJpeg(shortName, buffer);
-    case FileKind::Video:     return ReadVideoFrame(shortName, entry.Frame, buffer);
+    case FileKind::Video:     return ReadVideoFrame(shortName, entry.Frame, buffer, context.Video);
     case FileKind::Text:      return ReadTextPicture(CurrentTextStyle(), buffer);
     case FileKind::Repeat:    break;
   }
@@ -89,11 +91,11 @@ PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortN
   FatalError("Pictures like " + shortName + " cannot be read.");
 }
 
-PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName) {
+PictureShape ReadPictureSizeOfKind(ReaderContext& context, const InputEntry& entry, const std::string& shortName) {
   switch (entry.Kind) {
     case FileKind::Targa:     return ReadTargaSize(shortName);
     case FileKind::Gif:
-    case FileKind::GifFrame:  return ReadGifSize(shortName);
+    case FileKind::GifFrame:  return ReadGifSize(shortName, context.Palette);
     case FileKind::Flic:      return ReadFlicSize(shortName);
     case FileKind::Pcx:       return ReadPcxSize(shortName);
     case FileKind::Ilbm:      return ReadIlbmSize(shortName);
@@ -105,7 +107,7 @@ PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& s
     case FileKind::Ani:       return ReadAniSize(shortName);
     case FileKind::Png:       return ReadPngSize(shortName);
     case FileKind::Jpeg:      return ReadJpegSize(shortName);
-    case FileKind::Video:     return ReadVideoSize(shortName);
+    case FileKind::Video:     return ReadVideoSize(shortName, context.Video);
     case FileKind::Text:      return ReadTextPictureSize(CurrentTextStyle());
     case FileKind::Repeat:    break;
   }

@@ -7,6 +7,7 @@
 
 #include "core/layers.h"
 #include "core/picture_buffer.h"
+#include "input/reader_context.h"
 #include "input/reader_state.h"
 
 // The two names of an entry: the one its messages use and the one its file
@@ -25,6 +26,8 @@ PictureNames NamesOf(const InputEntry& entry, const std::string& extracted = {})
 void OpenPictureFile(const PictureNames& names);
 
 // The full reader of the entry's kind, on the open input file.
-PictureRead ReadPictureOfKind(const InputEntry& entry, const std::string& shortName, PictureBuffer& buffer);
+PictureRead ReadPictureOfKind(ReaderContext& context, const InputEntry& entry, const std::string& shortName,
+                              PictureBuffer& buffer);
 // The size reader of the entry's kind: the width and height only.
-PictureShape ReadPictureSizeOfKind(const InputEntry& entry, const std::string& shortName);
+// A GIF's size comes with its colour tables, which go to context.Palette.
+PictureShape ReadPictureSizeOfKind(ReaderContext& context, const InputEntry& entry, const std::string& shortName);

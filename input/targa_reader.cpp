@@ -231,20 +231,20 @@ uint64_t LeastPixelBytes(uint32_t width, uint32_t height, uint32_t storedBytes, 
   return packets * (1 + storedBytes);
 }
 
-// Stores the colour map in InputPalette, each entry converted like a pixel of
+// Stores the colour map in the palette, each entry converted like a pixel of
 // its size. Entries at index 256 or above have no place there but are
 // consumed, so the pixels that follow are found.
-void ReadColourMap(const std::string& fileName, const TargaHeader& header) {
+void ReadColourMap(const std::string& fileName, const TargaHeader& header, InputColours& palette) {
   const uint32_t entryBytes = MapEntryBytes(header.MapEntryBits);
   std::vector<uint8_t> map(size_t{header.MapLength} * entryBytes);
   ReadPictureBytes(fileName, map.data(), map.size());
   const uint32_t first = header.FirstMapIndex;
-  if (first >= InputPalette.size()) return;
-  const uint32_t kept = std::min<uint32_t>(header.MapLength, static_cast<uint32_t>(InputPalette.size()) - first);
+  if (first >= palette.size()) return;
+  const uint32_t kept = std::min<uint32_t>(header.MapLength, static_cast<uint32_t>(palette.size()) - first);
   std::vector<uint8_t> colours(size_t{kept} * 4);
   ConvertPixels(MapEntryForm(header.MapEntryBits), map.data(), kept, colours.data());
   for (uint32_t entry = 0; entry < kept; ++entry) {
-    std::memcpy(InputPalette[first + entry].data(), colours.data() + size_t{entry} * 4, 4);
+    std::memcpy(palette[first + entry].data(), colours.data() + size_t{entry} * 4, 4);
   }
 }
 
@@ -358,7 +358,7 @@ void ReadRunLengthRows(const PixelReader& reader, PictureBuffer& buffer) {
 
 }  // namespace
 
-PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer) {
+PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer, InputColours& palette) {
   const TargaHeader header = ReadHeader(fileName);
   CheckHeader(fileName, header);
 
@@ -391,13 +391,12 @@ PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer) {
   if (fileSize < needed) PictureEndsEarly(fileName);
 
   SkipBuffered(header.IdLength);
-  if (header.ColourMapType == kColourMapPresent) ReadColourMap(fileName, header);
+  if (header.ColourMapType == kColourMapPresent) ReadColourMap(fileName, header, palette);
   const bool colourMapped = IsColourMapped(header.ImageType);
   // Pixels or map entries with an alpha channel may be transparent.
-  if (header.PixelDepth == 32 || reader.Form == StoredForm::kGreyAlpha ||
-      (colourMapped && header.ColourMapType == kColourMapPresent && header.MapEntryBits == 32)) {
-    OpaquePicture = false;
-  }
+  const bool mayBeTransparent =
+      header.PixelDepth == 32 || reader.Form == StoredForm::kGreyAlpha ||
+      (colourMapped && header.ColourMapType == kColourMapPresent && header.MapEntryBits == 32);
 
   const PixelLayoutCode layout = colourMapped ? kLayoutIndexed : kLayoutBgra;
   AllocPicture(buffer, (colourMapped ? 1u : 4u) * width, height);
@@ -407,7 +406,7 @@ PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer) {
   } else {
     ReadUncompressedRows(reader, buffer);
   }
-  return {width, height, layout};
+  return {width, height, layout, mayBeTransparent};
 }
 
 PictureShape ReadTargaSize(const std::string& fileName) {

@@ -9,6 +9,6 @@
 
 // Reads the picture of the current input file (InputBuffer, at offset 0) into
 // an empty buffer. `fileName` is used in messages.
-PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer);
+PictureRead ReadTarga(const std::string& fileName, PictureBuffer& buffer, InputColours& palette);
 // The size from the header alone.
 PictureShape ReadTargaSize(const std::string& fileName);

@@ -40,22 +40,23 @@ VanSize ReadHeader(const std::string& fileName) {
   return size;
 }
 
-void ReadPalette() {
+void ReadPalette(InputColours& palette) {
   SeekInput(kPaletteOffset);
   std::array<uint8_t, 3 * kPaletteEntries> table{};
   ReadBuffered(table.data(), table.size());
   for (uint32_t i = 0; i < kPaletteEntries; ++i) {
     const uint8_t* rgb = &table[3 * i];
-    InputPalette[i] = {static_cast<uint8_t>(kSixBitScale * rgb[2]), static_cast<uint8_t>(kSixBitScale * rgb[1]),
-                       static_cast<uint8_t>(kSixBitScale * rgb[0]), kOpaque};
+    palette[i] = {static_cast<uint8_t>(kSixBitScale * rgb[2]), static_cast<uint8_t>(kSixBitScale * rgb[1]),
+                  static_cast<uint8_t>(kSixBitScale * rgb[0]), kOpaque};
   }
 }
 
 }  // namespace
 
-PictureRead ReadVanFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer) {
+PictureRead ReadVanFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer,
+                         InputColours& palette) {
   const VanSize size = ReadHeader(fileName);
-  ReadPalette();
+  ReadPalette(palette);
   // The frame must lie wholly inside the file; this is found before the
   // picture is allocated, and keeps the offset within 64 bits.
   const uint64_t frameBytes = uint64_t{size.Width} * size.Height;

@@ -10,7 +10,8 @@
 
 // Reads frame `frame` (0-based) of the current input file (InputBuffer, at
 // offset 0) into an empty buffer of palette indices, and sets all 256
-// InputPalette entries. `fileName` is used in messages.
-PictureRead ReadVanFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer);
+// `palette` entries. `fileName` is used in messages.
+PictureRead ReadVanFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer,
+                         InputColours& palette);
 // The size from the header alone.
 PictureShape ReadVanSize(const std::string& fileName);

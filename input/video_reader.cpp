@@ -21,28 +21,6 @@ namespace {
 // before it is.
 const VideoLibrary& lib = LoadedVideoLibrary();
 
-// What tells one clip from another: the full path, and the size and
-// modification time, so that a file rewritten under the same name is not
-// taken for the old one. A clip in memory is told by its address and size.
-struct VideoFileKey {
-  std::string Path;
-  uint64_t Size = 0;
-  int64_t ModifiedTime = 0;  // file clock ticks
-  bool operator==(const VideoFileKey&) const = default;
-};
-
-// The one clip kept open, with its converter.
-struct VideoCache {
-  VideoFileKey Key;
-  bool Open = false;
-  VideoDecoder Decoder;
-  VideoScaler Scaler;
-  uint64_t FramesDecodedBefore = 0;  // by decoders closed since the start
-  std::string AspectToldFor;         // the last clip whose pixel aspect the console told
-};
-
-VideoCache Cache;
-
 constexpr int kLibraryThreads = 2;
 
 // No single block the libraries ask for may take more than this share of
@@ -72,20 +50,20 @@ VideoFileKey KeyOfMemory(const uint8_t* bytes, size_t size) {
   return {{}, size, static_cast<int64_t>(reinterpret_cast<intptr_t>(bytes))};
 }
 
-void CloseCache() {
-  Cache.FramesDecodedBefore += Cache.Decoder.FramesDecoded;
-  Cache.Decoder.FramesDecoded = 0;
-  CloseVideo(Cache.Decoder);
-  Cache.Scaler = VideoScaler{};
-  Cache.Open = false;
+void CloseCache(VideoCache& cache) {
+  cache.FramesDecodedBefore += cache.Decoder.FramesDecoded;
+  cache.Decoder.FramesDecoded = 0;
+  CloseVideo(cache.Decoder);
+  cache.Scaler = VideoScaler{};
+  cache.Open = false;
 }
 
 // Pixels that are not square are told once: they stay as they are stored,
 // so the picture looks narrower or wider than the clip is meant to.
-void TellPixelAspect(const VideoFacts& facts, const std::string& name) {
+void TellPixelAspect(VideoCache& cache, const VideoFacts& facts, const std::string& name) {
   if (facts.PixelAspectWidth == facts.PixelAspectHeight || facts.PixelAspectWidth == 0) return;
-  if (Cache.AspectToldFor == Cache.Key.Path) return;
-  Cache.AspectToldFor = Cache.Key.Path;
+  if (cache.AspectToldFor == cache.Key.Path) return;
+  cache.AspectToldFor = cache.Key.Path;
   StatusWriteLine(name + " has pixels of aspect " + std::to_string(facts.PixelAspectWidth) + ":" +
                   std::to_string(facts.PixelAspectHeight) + ", shown square (/SC scales).");
 }
@@ -108,61 +86,64 @@ VideoFacts FactsOf(const VideoDecoder& decoder) {
 
 // The clip open in the cache, opened (and its frames counted) unless it is
 // there already.
-VideoDecoder& OpenClip(const VideoFileKey& key, const VideoSource& source, const std::string& name) {
+VideoDecoder& OpenClip(VideoCache& cache, const VideoFileKey& key, const VideoSource& source,
+                       const std::string& name) {
   SetUpLibraries(name);
-  if (Cache.Open && Cache.Key == key) return Cache.Decoder;
-  CloseCache();
+  if (cache.Open && cache.Key == key) return cache.Decoder;
+  CloseCache(cache);
   // A second thread decodes the next frame, and converts half the rows,
   // while the program works on the frame before; more threads would hold
   // more frames for little more speed. A clip in memory is one being
   // fuzzed, kept on one thread.
   const int threads = source.Bytes == nullptr ? kLibraryThreads : 1;
-  Cache.Decoder.ThreadCount = threads;
-  Cache.Scaler.ThreadCount = threads;
-  StartVideo(Cache.Decoder, source, name);
-  Cache.Key = key;
-  Cache.Open = true;
-  TellPixelAspect(FactsOf(Cache.Decoder), name);
-  return Cache.Decoder;
+  cache.Decoder.ThreadCount = threads;
+  cache.Scaler.ThreadCount = threads;
+  StartVideo(cache.Decoder, source, name);
+  cache.Key = key;
+  cache.Open = true;
+  TellPixelAspect(cache, FactsOf(cache.Decoder), name);
+  return cache.Decoder;
 }
 
-PictureRead ReadFrame(VideoDecoder& decoder, const std::string& name, uint32_t frame, PictureBuffer& buffer) {
+PictureRead ReadFrame(VideoCache& cache, const std::string& name, uint32_t frame, PictureBuffer& buffer) {
+  VideoDecoder& decoder = cache.Decoder;
   const AVFrame& decoded = DecodeVideoFrame(decoder, frame, name);
-  if (!ConvertVideoFrame(Cache.Scaler, decoded, buffer)) {
+  if (!ConvertVideoFrame(cache.Scaler, decoded, buffer)) {
     FatalError(name + ": video frames of this pixel format cannot be converted.");
   }
-  if (VideoFrameHasAlpha(decoded)) OpaquePicture = false;
-  return {decoded.width, decoded.height, kLayoutBgra};
+  return {decoded.width, decoded.height, kLayoutBgra, VideoFrameHasAlpha(decoded)};
 }
 
 }  // namespace
 
-PictureRead ReadVideoFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer) {
+PictureRead ReadVideoFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, VideoCache& cache) {
   const std::string& path = InputBuffer.Name;
-  VideoDecoder& decoder = OpenClip(KeyOfFile(path), {path, nullptr, 0}, fileName);
-  return ReadFrame(decoder, fileName, frame, buffer);
+  OpenClip(cache, KeyOfFile(path), {path, nullptr, 0}, fileName);
+  return ReadFrame(cache, fileName, frame, buffer);
 }
 
-PictureShape ReadVideoSize(const std::string& fileName) {
+PictureShape ReadVideoSize(const std::string& fileName, VideoCache& cache) {
   const std::string& path = InputBuffer.Name;
-  const VideoFacts facts = FactsOf(OpenClip(KeyOfFile(path), {path, nullptr, 0}, fileName));
+  const VideoFacts facts = FactsOf(OpenClip(cache, KeyOfFile(path), {path, nullptr, 0}, fileName));
   return {facts.Width, facts.Height, false};
 }
 
-VideoFacts VideoFactsOf(const std::string& path, const std::string& name) {
-  return FactsOf(OpenClip(KeyOfFile(path), {path, nullptr, 0}, name));
+VideoFacts VideoFactsOf(const std::string& path, const std::string& name, VideoCache& cache) {
+  return FactsOf(OpenClip(cache, KeyOfFile(path), {path, nullptr, 0}, name));
 }
 
-void ForgetVideoDecoder() { CloseCache(); }
+void ForgetVideoDecoder(VideoCache& cache) { CloseCache(cache); }
 
-uint64_t VideoFramesDecoded() { return Cache.FramesDecodedBefore + Cache.Decoder.FramesDecoded; }
+uint64_t VideoFramesDecoded(const VideoCache& cache) {
+  return cache.FramesDecodedBefore + cache.Decoder.FramesDecoded;
+}
 
-VideoFacts VideoFactsInMemory(const uint8_t* bytes, size_t size, const std::string& name) {
-  return FactsOf(OpenClip(KeyOfMemory(bytes, size), {{}, bytes, size}, name));
+VideoFacts VideoFactsInMemory(const uint8_t* bytes, size_t size, const std::string& name, VideoCache& cache) {
+  return FactsOf(OpenClip(cache, KeyOfMemory(bytes, size), {{}, bytes, size}, name));
 }
 
 PictureRead ReadVideoFrameInMemory(const uint8_t* bytes, size_t size, const std::string& name, uint32_t frame,
-                                   PictureBuffer& buffer) {
-  VideoDecoder& decoder = OpenClip(KeyOfMemory(bytes, size), {{}, bytes, size}, name);
-  return ReadFrame(decoder, name, frame, buffer);
+                                   PictureBuffer& buffer, VideoCache& cache) {
+  OpenClip(cache, KeyOfMemory(bytes, size), {{}, bytes, size}, name);
+  return ReadFrame(cache, name, frame, buffer);
 }

@@ -12,7 +12,30 @@
 
 #include "core/picture_buffer.h"
 #include "input/reader_state.h"
+#include "input/video_decoder.h"
 #include "input/video_frame_table.h"
+#include "input/video_pixels.h"
+
+// What tells one clip from another: the full path, and the size and
+// modification time, so that a file rewritten under the same name is not
+// taken for the old one. A clip in memory is told by its address and size.
+struct VideoFileKey {
+  std::string Path;
+  uint64_t Size = 0;
+  int64_t ModifiedTime = 0;  // file clock ticks
+  bool operator==(const VideoFileKey&) const = default;
+};
+
+// The one clip kept open, with its converter, from the first question about
+// it (its frame count, while the input list is made) to its last frame.
+struct VideoCache {
+  VideoFileKey Key;
+  bool Open = false;
+  VideoDecoder Decoder;
+  VideoScaler Scaler;
+  uint64_t FramesDecodedBefore = 0;  // by decoders closed since the cache was made
+  std::string AspectToldFor;         // the last clip whose pixel aspect the console told
+};
 
 // What the input list and the speed need to know of a clip.
 struct VideoFacts {
@@ -29,21 +52,22 @@ struct VideoFacts {
 // InputBuffer, into an empty buffer: 4 bytes per pixel with alpha, the
 // coded size (the pixel aspect is not applied). `fileName` is used in
 // messages. Decoding many frames to reach it shows a percentage.
-PictureRead ReadVideoFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer);
+// Every call opens the clip in `cache` unless it is the one open there.
+PictureRead ReadVideoFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, VideoCache& cache);
 // The size of the clip that is the current input file.
-PictureShape ReadVideoSize(const std::string& fileName);
+PictureShape ReadVideoSize(const std::string& fileName, VideoCache& cache);
 // The facts of the clip at `path`; `name` is used in messages. Every failure
 // (no video stream, a codec the library cannot decode, a damaged file, no
 // frames) ends the run with a message naming the clip.
-VideoFacts VideoFactsOf(const std::string& path, const std::string& name);
+VideoFacts VideoFactsOf(const std::string& path, const std::string& name, VideoCache& cache);
 
 // Closes the clip the decoder holds and releases its memory.
-void ForgetVideoDecoder();
-// Frames the decoder has given since the program started.
-uint64_t VideoFramesDecoded();
+void ForgetVideoDecoder(VideoCache& cache);
+// Frames the cache's decoders have given.
+uint64_t VideoFramesDecoded(const VideoCache& cache);
 
 // The same reading on a clip held in memory (the fuzz target's way in). The
 // bytes must stay in place until ForgetVideoDecoder.
-VideoFacts VideoFactsInMemory(const uint8_t* bytes, size_t size, const std::string& name);
+VideoFacts VideoFactsInMemory(const uint8_t* bytes, size_t size, const std::string& name, VideoCache& cache);
 PictureRead ReadVideoFrameInMemory(const uint8_t* bytes, size_t size, const std::string& name, uint32_t frame,
-                                   PictureBuffer& buffer);
+                                   PictureBuffer& buffer, VideoCache& cache);

@@ -18,6 +18,8 @@ constexpr int kMaxEndHooks = 16;
 
 struct EndHookSlot {
   EndHook Hook = nullptr;
+  DataEndHook DataHook = nullptr;  // with Data, instead of Hook
+  void* Data = nullptr;
   bool SignalSafe = true;
   volatile sig_atomic_t HasRun = 0;
 };
@@ -42,8 +44,23 @@ void RunHooks(bool onSignal) {
     // run it a second time.
     if (gEndHooks[i].HasRun) continue;
     gEndHooks[i].HasRun = 1;
-    gEndHooks[i].Hook();
+    if (gEndHooks[i].Hook != nullptr) gEndHooks[i].Hook();
+    else if (gEndHooks[i].DataHook != nullptr) gEndHooks[i].DataHook(gEndHooks[i].Data);
   }
+}
+
+// A dropped slot is taken again, so that records made and dropped run after
+// run do not fill the table.
+EndHookSlot& FreeSlot() {
+  for (int i = 0; i < gEndHookCount; ++i) {
+    if (gEndHooks[i].Hook == nullptr && gEndHooks[i].DataHook == nullptr) return gEndHooks[i];
+  }
+  if (gEndHookCount == kMaxEndHooks) {
+    std::fputs("Too many end-of-process hooks.\n", stderr);
+    std::abort();
+  }
+  gEndHookCount = gEndHookCount + 1;
+  return gEndHooks[gEndHookCount - 1];
 }
 
 void AddHook(EndHook hook, bool signalSafe) {
@@ -51,14 +68,11 @@ void AddHook(EndHook hook, bool signalSafe) {
   for (int i = 0; i < gEndHookCount; ++i) {
     if (gEndHooks[i].Hook == hook) return;
   }
-  if (gEndHookCount == kMaxEndHooks) {
-    std::fputs("Too many end-of-process hooks.\n", stderr);
-    std::abort();
-  }
-  gEndHooks[gEndHookCount].Hook = hook;
-  gEndHooks[gEndHookCount].SignalSafe = signalSafe;
-  gEndHooks[gEndHookCount].HasRun = 0;
-  gEndHookCount = gEndHookCount + 1;
+  EndHookSlot& slot = FreeSlot();
+  slot.HasRun = 1;  // not run while it is being filled in
+  slot.SignalSafe = signalSafe;
+  slot.Hook = hook;
+  slot.HasRun = 0;
 }
 
 void OnEndSignal(int signal) {
@@ -71,6 +85,29 @@ void OnEndSignal(int signal) {
 void AtProcessEnd(EndHook hook) { AddHook(hook, true); }
 
 void AtOrderlyEnd(EndHook hook) { AddHook(hook, false); }
+
+void AtOrderlyEndOf(DataEndHook hook, void* data) {
+  std::lock_guard<std::mutex> lock(gAddHookLock);
+  for (int i = 0; i < gEndHookCount; ++i) {
+    if (gEndHooks[i].DataHook == hook && gEndHooks[i].Data == data) return;
+  }
+  EndHookSlot& slot = FreeSlot();
+  slot.HasRun = 1;
+  slot.SignalSafe = false;
+  slot.Data = data;
+  slot.DataHook = hook;
+  slot.HasRun = 0;
+}
+
+void DropOrderlyEndOf(DataEndHook hook, void* data) {
+  std::lock_guard<std::mutex> lock(gAddHookLock);
+  for (int i = 0; i < gEndHookCount; ++i) {
+    if (gEndHooks[i].DataHook != hook || gEndHooks[i].Data != data) continue;
+    gEndHooks[i].HasRun = 1;
+    gEndHooks[i].DataHook = nullptr;
+    gEndHooks[i].Data = nullptr;
+  }
+}
 
 void AtOrderlyEndFirst(EndHook hook) { gFirstOrderlyHook = hook; }
 

@@ -18,6 +18,12 @@ void AtOrderlyEnd(EndHook hook);
 // The one orderly hook that runs before all others: it stops the threads
 // that still use what the others release. Signals skip it too.
 void AtOrderlyEndFirst(EndHook hook);
+// The same for a record on the stack of a function that may not return (the
+// run ends from deep inside it): `hook` frees what `data` holds. The owner
+// drops it before the record goes.
+using DataEndHook = void (*)(void* data);
+void AtOrderlyEndOf(DataEndHook hook, void* data);
+void DropOrderlyEndOf(DataEndHook hook, void* data);
 // Catches SIGINT and SIGTERM: runs the hooks and exits with 130 or 143.
 void InstallSignalHandlers();
 // Starts a thread that never takes SIGINT or SIGTERM, so that their handler

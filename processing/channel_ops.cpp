@@ -6,7 +6,6 @@
 
 #include "core/grey_weights.h"
 #include "core/fatal_error.h"
-#include "input/reader_state.h"
 #include "processing/pixel_math.h"
 
 namespace {
@@ -35,14 +34,14 @@ void NeedsTrueColour(std::string_view step) {
   FatalError("Can't use /NM pictures for " + std::string(step) + ".");
 }
 
-void ExpandColourMapped(PictureBuffer& picture, int32_t width, int32_t height) {
+void ExpandColourMapped(PictureBuffer& picture, int32_t width, int32_t height, const InputColours& colours) {
   PictureBuffer expanded;
   AllocPicture(expanded, static_cast<uint32_t>(width) * kTrueColourBytes, static_cast<uint32_t>(height));
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* source = picture.Rows[y];
     uint8_t* target = expanded.Rows[y];
     for (int32_t x = 0; x < width; ++x, target += kTrueColourBytes)
-      std::memcpy(target, InputPalette[source[x]].data(), kTrueColourBytes);
+      std::memcpy(target, colours[source[x]].data(), kTrueColourBytes);
   }
   MovePicture(picture, expanded);
 }

@@ -10,8 +10,8 @@
 #include "processing/compose.h"
 
 // Replaces a colour-mapped picture by its 4-byte form: each index becomes its
-// InputPalette entry.
-void ExpandColourMapped(PictureBuffer& picture, int32_t width, int32_t height);
+// entry of `colours`.
+void ExpandColourMapped(PictureBuffer& picture, int32_t width, int32_t height, const InputColours& colours);
 // "/INV": 255 minus each flagged channel; a colour-mapped picture has every
 // index inverted.
 void InvertChannels(const ChannelGroup& group, PictureBuffer& picture, const PictureShape& shape);

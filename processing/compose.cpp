@@ -5,7 +5,6 @@
 #include "core/layers.h"
 #include "core/job_settings.h"
 #include "input/picture_loader.h"
-#include "input/reader_state.h"
 #include "processing/channel_ops.h"
 #include "processing/clip.h"
 #include "processing/group_picture.h"
@@ -30,15 +29,17 @@ uint32_t LayerFrameIndex(const Layer& layer, uint32_t frame) {
 }
 
 // Group 0's picture becomes the layer picture; later groups feed one channel
-// of it. Groups without pictures are skipped.
-PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) {
+// of it. Groups without pictures are skipped. The shape may be transparent
+// when any picture loaded for it may be.
+PictureShape MakeLayerPicture(Layer& layer, uint32_t index, const PictureLoader& load, const InputColours& colours) {
   FreePicture(layer.LayerPicture);
   PictureShape layerShape;
   for (uint16_t k = 0; k <= layer.LastGroup && k < kMaxChannelGroups; ++k) {
     ChannelGroup& group = layer.Groups[k];
     if (group.PictureCount == 0) continue;
     layer.CurrentGroup = k;
-    PictureShape groupShape = MakeGroupPicture(layer, group, index, load);
+    PictureShape groupShape = MakeGroupPicture(layer, group, index, load, colours);
+    const bool mayBeTransparent = layerShape.MayBeTransparent || groupShape.MayBeTransparent;
     if (k == 0) {
       if (group.Channel != ChannelCode::All) {
         if (groupShape.ColourMapped) NeedsTrueColour("channel groups");
@@ -46,12 +47,14 @@ PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) 
       }
       MovePicture(layer.LayerPicture, group.GroupPicture);
       layerShape = groupShape;
+      layerShape.MayBeTransparent = mayBeTransparent;
       continue;
     }
     if (group.Channel != ChannelCode::All) {
       if (groupShape.ColourMapped || layerShape.ColourMapped) NeedsTrueColour("channel groups");
       MergeChannel(group.Channel, group.GroupPicture, groupShape, layer.LayerPicture, layerShape);
     }
+    layerShape.MayBeTransparent = mayBeTransparent;
     FreePicture(group.GroupPicture);
   }
   return layerShape;
@@ -59,25 +62,27 @@ PictureShape MakeLayerPicture(Layer& layer, uint32_t index, PictureLoader load) 
 
 }  // namespace
 
-ComposedFrame ComposeFrame(FrameComposition& work, uint32_t frame) {
-  return ComposeFrameFrom(work, frame, LoadPicture);
+ComposedFrame ComposeFrame(FrameComposition& work, uint32_t frame, ReaderContext& readers) {
+  const PictureLoader load = [&readers](uint32_t index, PictureBuffer& buffer) {
+    return LoadPicture(readers, index, buffer);
+  };
+  return ComposeFrameFrom(work, frame, load, readers.Palette);
 }
 
-ComposedFrame ComposeFrameFrom(FrameComposition& work, uint32_t frame, PictureLoader load) {
+ComposedFrame ComposeFrameFrom(FrameComposition& work, uint32_t frame, const PictureLoader& load,
+                               const InputColours& colours) {
   FreePicture(work.Frame);
   work.Drawn = DrawnRectangle{};
   const bool severalLayers = Layers.size() > 1;
   bool frameColourMapped = false;
   for (size_t l = 0; l < Layers.size(); ++l) {
     Layer& layer = Layers[l];
-    OpaquePicture = l == 0 && JobSettings.BytesPerPixel != kTrueColourDepth;
     if (layer.FrameCount == 0) continue;
     // LoadPicture finds the layer and group to load from here.
     JobSettings.CurrentLayer = static_cast<uint16_t>(l);
 
-    PictureShape shape = MakeLayerPicture(layer, LayerFrameIndex(layer, frame), load);
-    // The readers of pictures that may hold transparent pixels clear the flag.
-    work.OpaquePicture = OpaquePicture;
+    PictureShape shape = MakeLayerPicture(layer, LayerFrameIndex(layer, frame), load, colours);
+    work.OpaquePicture = l == 0 && JobSettings.BytesPerPixel != kTrueColourDepth && !shape.MayBeTransparent;
     int32_t& width = work.PictureWidth;
     int32_t& height = work.PictureHeight;
     width = shape.Width;
@@ -101,5 +106,5 @@ ComposedFrame ComposeFrameFrom(FrameComposition& work, uint32_t frame, PictureLo
     }
   }
   if (work.Frame.Block == nullptr) StartEmptyFrame(work.Frame);
-  return {work.Frame, work.Drawn, frameColourMapped};
+  return {work.Frame, work.Drawn, frameColourMapped, &colours};
 }

@@ -46,11 +46,12 @@ PictureChoice ChoosePictures(const ChannelGroup& group, uint32_t index) {
 
 // Loads picture `number` (wrapping round the group's pictures) into the
 // group picture and expands it unless "/NM". Returns its size as loaded.
-PictureShape LoadGroupPicture(ChannelGroup& group, uint64_t number, PictureLoader load) {
+PictureShape LoadGroupPicture(ChannelGroup& group, uint64_t number, const PictureLoader& load,
+                              const InputColours& colours) {
   FreePicture(group.GroupPicture);
   PictureShape shape = load(static_cast<uint32_t>(number % group.PictureCount), group.GroupPicture);
   if (shape.ColourMapped && JobSettings.RemapColourMapped) {
-    ExpandColourMapped(group.GroupPicture, shape.Width, shape.Height);
+    ExpandColourMapped(group.GroupPicture, shape.Width, shape.Height, colours);
     shape.ColourMapped = false;
   }
   return shape;
@@ -63,7 +64,7 @@ void ClipToLayer(const Layer& layer, PictureBuffer& picture, PictureShape& shape
 // The first picture is loaded and clipped; the others follow it into the
 // planes one by one.
 void AverageGroup(const Layer& layer, ChannelGroup& group, const PictureChoice& choice, const PictureShape& loaded,
-                  PictureShape& shape, PictureLoader load) {
+                  PictureShape& shape, const PictureLoader& load, const InputColours& colours) {
   if (shape.ColourMapped) NeedsTrueColour("averaging");
   AveragePlanes planes;
   StartAverage(planes, shape.Width, shape.Height);
@@ -71,10 +72,11 @@ void AverageGroup(const Layer& layer, ChannelGroup& group, const PictureChoice& 
   AddToAverage(planes, group.GroupPicture, weight);
   FreePicture(group.GroupPicture);
   for (uint32_t j = 1; j < choice.Count; ++j) {
-    PictureShape next = LoadGroupPicture(group, choice.First + j, load);
+    PictureShape next = LoadGroupPicture(group, choice.First + j, load, colours);
     if (next.Width != loaded.Width || next.Height != loaded.Height)
       FatalError("Pictures to be averaged must have the same dimensions.");
     if (next.ColourMapped) NeedsTrueColour("averaging");
+    shape.MayBeTransparent = shape.MayBeTransparent || next.MayBeTransparent;
     ClipToLayer(layer, group.GroupPicture, next);
     weight = group.Insert ? choice.SecondWeight : weight + group.WeightIncrement;
     AddToAverage(planes, group.GroupPicture, weight);
@@ -85,12 +87,13 @@ void AverageGroup(const Layer& layer, ChannelGroup& group, const PictureChoice& 
 
 }  // namespace
 
-PictureShape MakeGroupPicture(const Layer& layer, ChannelGroup& group, uint32_t index, PictureLoader load) {
+PictureShape MakeGroupPicture(const Layer& layer, ChannelGroup& group, uint32_t index, const PictureLoader& load,
+                              const InputColours& colours) {
   const PictureChoice choice = ChoosePictures(group, index);
-  const PictureShape loaded = LoadGroupPicture(group, choice.First, load);
+  const PictureShape loaded = LoadGroupPicture(group, choice.First, load, colours);
   PictureShape shape = loaded;
   ClipToLayer(layer, group.GroupPicture, shape);
-  if (choice.Count >= 2) AverageGroup(layer, group, choice, loaded, shape, load);
+  if (choice.Count >= 2) AverageGroup(layer, group, choice, loaded, shape, load, colours);
 
   if (group.ChromaKey || group.InverseKey || group.AlphaKey) {
     if (shape.ColourMapped) NeedsTrueColour("chroma keys");

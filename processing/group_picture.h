@@ -8,6 +8,7 @@
 
 // Loads the picture or pictures of layer frame `index` into group.GroupPicture
 // (averaged, trailed or blended for "/A", "/T", "/X"), expands colour-mapped
-// pictures unless "/NM", clips with the layer's "/CL", and applies the
+// pictures (indices into `colours`) unless "/NM", clips with the layer's "/CL", and applies the
 // group's keys, inversion, gamma and grey-from-channel.
-PictureShape MakeGroupPicture(const Layer& layer, ChannelGroup& group, uint32_t index, PictureLoader load);
+PictureShape MakeGroupPicture(const Layer& layer, ChannelGroup& group, uint32_t index, const PictureLoader& load,
+                              const InputColours& colours);

@@ -8,7 +8,6 @@ set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 # Still shared, each with its reason in the note of the work that left it.
 allowed=(
-  InputPalette OpaquePicture FlicCache FlicFramesDecoded
   ColourTree LeafLevel Palette MappingTableIsCurrent SquareTable ErrorTable RefinedPaletteWanted
 )
 status=0

@@ -161,11 +161,12 @@ TEST_F(ColourTreeTest, ColourMappedFrameAddsEachIndexOnceWeightedByItsCount) {
   const uint8_t indices[2][5] = {{5, 5, 9, 5, 7}, {9, 5, 7, 7, 7}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 5; ++x) frame.Rows[y][x] = indices[y][x];
-  InputPalette[5] = {30, 20, 10, 255};  // blue, green, red, alpha
-  InputPalette[9] = {0, 0, 200, 255};
-  InputPalette[7] = {0, 250, 0, 255};
+  InputColours colours{};
+  colours[5] = {30, 20, 10, 255};  // blue, green, red, alpha
+  colours[9] = {0, 0, 200, 255};
+  colours[7] = {0, 250, 0, 255};
   SetDrawnRect(0, 0, 3, 1);  // column 4 is not drawn
-  ScanPicture(ComposedFrame{frame, Drawn, true});
+  ScanPicture(ComposedFrame{frame, Drawn, true, &colours});
   FreePicture(frame);
 
   const std::vector<ColourLeaf> leaves = ColourTreeLeaves();  // tree order: 5, 7, 9

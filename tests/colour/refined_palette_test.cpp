@@ -201,14 +201,15 @@ TEST_F(RefinedPaletteTest, HistogramHoldsTheDrawnPixelsOfEachFrame) {
   });
   SetDrawnRect(0, 0, 1, 1);
   AddFrameToHistogram(ComposedFrame{Frame, Drawn, false});
-  // A colour-mapped frame adds the InputPalette colours of its indices.
+  // A colour-mapped frame adds the colours its indices stand for.
   PictureBuffer indices;
   AllocPicture(indices, 2, 1);
   indices.Rows[0][0] = 7;
   indices.Rows[0][1] = 7;
-  InputPalette[7] = {30, 20, 10, 255};  // blue, green, red, alpha
+  InputColours palette{};
+  palette[7] = {30, 20, 10, 255};  // blue, green, red, alpha
   const DrawnRectangle whole{0, 0, 1, 0};
-  AddFrameToHistogram(ComposedFrame{indices, whole, true});
+  AddFrameToHistogram(ComposedFrame{indices, whole, true, &palette});
   FreePicture(indices);
 
   ASSERT_FALSE(HistogramIsEmpty());

@@ -75,6 +75,7 @@ void ArgumentTest::SetUp() {
 }
 
 void ArgumentTest::TearDown() {
+  ReleaseReaderContext(readers_);
   ReleaseLayers();
   ReleaseInputBuffer();
   std::filesystem::current_path(savedDirectory_);
@@ -90,11 +91,11 @@ void ArgumentTest::WritePictures(const std::vector<std::string>& names, uint16_t
   for (const std::string& name : names) WriteFile(name, TargaBytes(width, height));
 }
 
-void ArgumentTest::Read(const std::vector<std::string>& arguments) { ReadArguments(arguments); }
+void ArgumentTest::Read(const std::vector<std::string>& arguments) { ReadArguments(arguments, readers_); }
 
 void ArgumentTest::ReadAndSettle(const std::vector<std::string>& arguments) {
-  ReadArguments(arguments);
-  SettleArguments();
+  ReadArguments(arguments, readers_);
+  SettleArguments(readers_);
 }
 
 std::vector<std::string> ArgumentTest::EntryNames(size_t layer, size_t group) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "input/reader_context.h"
 #include "support/run_program.h"
 
 // An uncompressed 24-bit Targa of the given size (blue pixels).
@@ -44,6 +45,8 @@ class ArgumentTest : public testing::Test {
   void ExpectEndsWith(const std::vector<std::string>& arguments, const std::string& report);
 
   TempDir directory_;
+  // The reader context the settlement and the loads of a test share.
+  ReaderContext readers_;
 
  private:
   std::filesystem::path savedDirectory_;

@@ -130,7 +130,7 @@ TEST_F(InputListTest, ClipsExpandIntoFramesOrAChosenRange) {
     EXPECT_EQ(EntryNames(), (Names{name + ":1", name + ":2", name + ":4", name + ":0", name + ":1", name + ":2",
                                    name + ":3", name + ":4"}));
     EXPECT_EQ(Layers[0].Groups[0].EntryList[0].Kind, FileKind::Video);
-    ForgetVideoDecoder();
+    ForgetVideoDecoder(readers_.Video);
   }
 }
 

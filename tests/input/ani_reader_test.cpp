@@ -80,7 +80,6 @@ class AniReaderTest : public testing::Test {
 };
 
 TEST_F(AniReaderTest, FramesBuildOnTheFullPictureByExclusiveOr) {
-  const auto palette = InputPalette;
   struct Case {
     uint32_t Frame;
     Bytes Rows[3];
@@ -98,7 +97,6 @@ TEST_F(AniReaderTest, FramesBuildOnTheFullPictureByExclusiveOr) {
     EXPECT_EQ(read_.Height, 3);
     for (uint32_t y = 0; y < 3; ++y) EXPECT_EQ(Row(y), c.Rows[y]) << "row " << y;
   }
-  EXPECT_EQ(InputPalette, palette);  // the file holds no colours
 }
 
 TEST_F(AniReaderTest, PixelsOf32768ColoursAreWords) {

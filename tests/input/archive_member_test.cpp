@@ -97,15 +97,15 @@ TEST_F(ArchiveLoadTest, ArchivesThatDoNotOpenEndTheRun) {
   Copy("not_an_archive.lzh", "pics.lzh");
   PictureBuffer picture;
   UseMember("pics.zip", EntryLocation::ZipMember, "PIC3.TGA");
-  ExpectRunEndsWith([&] { LoadPicture(0, picture); }, "pics.zip is not a valid ZIP file\n");
-  ExpectRunEndsWith([] { ReadPictureSize(0); }, "pics.zip is not a valid ZIP file\n");
+  ExpectRunEndsWith([&] { LoadPicture(readers_, 0, picture); }, "pics.zip is not a valid ZIP file\n");
+  ExpectRunEndsWith([this] { ReadPictureSize(readers_, 0); }, "pics.zip is not a valid ZIP file\n");
   UseMember("pics.lzh", EntryLocation::LzhMember, "PIC1.TGA");
-  ExpectRunEndsWith([&] { LoadPicture(0, picture); }, "Unable to open pics.lzh\n");
+  ExpectRunEndsWith([&] { LoadPicture(readers_, 0, picture); }, "Unable to open pics.lzh\n");
   Copy("not_an_archive.lzh", "pics.arj");
   UseMember("pics.arj", EntryLocation::ArjMember, "PIC1.TGA");
-  ExpectRunEndsWith([&] { LoadPicture(0, picture); }, "Unable to open pics.arj\n");
+  ExpectRunEndsWith([&] { LoadPicture(readers_, 0, picture); }, "Unable to open pics.arj\n");
   UseMember("gone.zip", EntryLocation::ZipMember, "PIC1.TGA");
-  ExpectRunEndsWith([&] { LoadPicture(0, picture); }, "Unable to open gone.zip\n");
+  ExpectRunEndsWith([&] { LoadPicture(readers_, 0, picture); }, "Unable to open gone.zip\n");
 }
 
 TEST_F(ArchiveLoadTest, DamagedMembersEndTheRun) {
@@ -114,11 +114,11 @@ TEST_F(ArchiveLoadTest, DamagedMembersEndTheRun) {
   zip[central + 24] = 100;  // A.TGA's size: 402 becomes 356, less than the data inflates to
   WriteFile("pics.zip", zip);
   UseMember("pics.zip", EntryLocation::ZipMember, "A.TGA");
-  ExpectRunEndsWith([] { ReadPictureSize(0); }, "Bad ZIP file format\n");
+  ExpectRunEndsWith([this] { ReadPictureSize(readers_, 0); }, "Bad ZIP file format\n");
   // A member the archive no longer holds at its place.
   UseMember("pics.zip", EntryLocation::ZipMember, "B.TGA");
   Layers[0].Groups[0].Entries[0].Kind = FileKind::Targa;
-  ExpectRunEndsWith([] { ReadPictureSize(0); },
+  ExpectRunEndsWith([this] { ReadPictureSize(readers_, 0); },
                     "No matching file(s) found in pics.zip\n\nERROR: B.TGA is empty.\nAborting.\n");
 }
 
@@ -128,7 +128,7 @@ TEST_F(ArchiveLoadTest, AScratchFileOfTheSameNameIsLeftAlone) {
   Copy("legacy/DEFLATE.ZIP", "pics.zip");
   WriteFileBytes(ScratchPath("A.TGA"), TargaBytes(4, 4) + std::string(200, '\0'));
   UseMember("pics.zip", EntryLocation::ZipMember, "A.TGA");
-  ExpectRunEndsWith([] { ReadPictureSize(0); }, "\nERROR: A.TGA is empty.\nAborting.\n");
+  ExpectRunEndsWith([this] { ReadPictureSize(readers_, 0); }, "\nERROR: A.TGA is empty.\nAborting.\n");
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ TEST_P(BmpFixtureTest, MatchesReference) {
   ReadFile(kPictureDir / (name + ".bmp"));
   EXPECT_EQ(read_.Layout, name.starts_with("bmp8") ? kLayoutIndexed : kLayoutBgra);
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
-  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout) == expected.Rgba) << name << ": pixels differ from the reference";
+  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == expected.Rgba)
+      << name << ": pixels differ from the reference";
 }
 
 constexpr const char* kBmpFixtures[] = {"bmp8_34x5",          "bmp8_pil_34x5",         "bmp8_7x5_qorpad",
@@ -121,20 +122,19 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BmpFixtureTest, testing::ValuesIn(kBmpFixture
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Files of every variant that Pillow and ImageMagick write (and some with
-// rewritten headers) against the reference picture. Only alpha masks clear
-// OpaquePicture; the size reader agrees with the full reader.
+// rewritten headers) against the reference picture. Only alpha masks make a
+// picture that may be transparent; the size reader agrees with the full reader.
 TEST_F(BmpReaderTest, EveryWrittenVariantMatchesItsReference) {
   ASSERT_GE(BmpKinds().size(), 28u);
   for (const BmpKind& kind : BmpKinds()) {
     SCOPED_TRACE(kind.Name);
-    OpaquePicture = true;
     const fs::path path = BmpKindsDirectory() / (kind.Name + ".bmp");
     ReadFile(path);
     EXPECT_EQ(read_.Layout, kind.ColourMapped ? kLayoutIndexed : kLayoutBgra);
     EXPECT_EQ(read_.Width, kind.Width);
     EXPECT_EQ(read_.Height, kind.Height);
-    EXPECT_TRUE(PictureRgba(buffer_, read_.Layout) == kind.Rgba) << "pixels differ from the reference";
-    EXPECT_EQ(OpaquePicture, !kind.HasAlpha);
+    EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == kind.Rgba) << "pixels differ from the reference";
+    EXPECT_EQ(read_.MayBeTransparent, kind.HasAlpha);
     FreePicture(buffer_);
 
     ASSERT_TRUE(OpenInputFile(path.string()));
@@ -189,7 +189,7 @@ TEST_F(BmpReaderTest, MaskedChannelsAreScaledToEightBits) {
 }
 
 TEST_F(BmpReaderTest, ColourTableFillsTheWholePaletteWithOpaqueEntries) {
-  InputPalette.fill({1, 1, 1, 1});
+  palette_.fill({1, 1, 1, 1});
   // 8-bit, 3 wide, 2 rows of 4 bytes each; the bottom row is stored first.
   // The table names 16 colours but holds 256 entries, as the pixel data
   // offset shows: all are read.
@@ -198,8 +198,8 @@ TEST_F(BmpReaderTest, ColourTableFillsTheWholePaletteWithOpaqueEntries) {
   EXPECT_EQ(read_.Layout, kLayoutIndexed);
   EXPECT_EQ(Row(0), (Bytes{4, 5, 255}));
   EXPECT_EQ(Row(1), (Bytes{1, 2, 3}));
-  EXPECT_EQ(InputPalette[0], (std::array<uint8_t, 4>{0, 255, 7, 255}));
-  EXPECT_EQ(InputPalette[255], (std::array<uint8_t, 4>{255, 0, 7, 255}));
+  EXPECT_EQ(palette_[0], (std::array<uint8_t, 4>{0, 255, 7, 255}));
+  EXPECT_EQ(palette_[255], (std::array<uint8_t, 4>{255, 0, 7, 255}));
 }
 
 // A table of fewer entries than indices leaves the others as they were; one
@@ -207,12 +207,12 @@ TEST_F(BmpReaderTest, ColourTableFillsTheWholePaletteWithOpaqueEntries) {
 // the pixels still start at their offset.
 TEST_F(BmpReaderTest, EntriesTheTableDoesNotHoldKeepTheirColours) {
   const Bytes table = ColourTable();
-  InputPalette.fill({1, 1, 1, 1});
+  palette_.fill({1, 1, 1, 1});
   ReadBytes(BmpFile({.DataOffset = 66, .Width = 2, .Bits = 4, .ColoursUsed = 3},
                     {Bytes(table.begin(), table.begin() + 12), {0x21, 0, 0, 0}}));
   EXPECT_EQ(Row(0), (Bytes{2, 1}));
-  EXPECT_EQ(InputPalette[2], (std::array<uint8_t, 4>{2, 253, 7, 255}));
-  EXPECT_EQ(InputPalette[3], (std::array<uint8_t, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(palette_[2], (std::array<uint8_t, 4>{2, 253, 7, 255}));
+  EXPECT_EQ(palette_[3], (std::array<uint8_t, 4>{1, 1, 1, 1}));
   FreePicture(buffer_);
 
   Bytes longTable = table;
@@ -220,7 +220,7 @@ TEST_F(BmpReaderTest, EntriesTheTableDoesNotHoldKeepTheirColours) {
   ReadBytes(BmpFile({.DataOffset = 54 + 300 * 4, .Width = 2, .Bits = 8, .ColoursUsed = 300},
                     {longTable, {9, 200, 0, 0}}));
   EXPECT_EQ(Row(0), (Bytes{9, 200}));
-  EXPECT_EQ(InputPalette[255], (std::array<uint8_t, 4>{255, 0, 7, 255}));
+  EXPECT_EQ(palette_[255], (std::array<uint8_t, 4>{255, 0, 7, 255}));
 }
 
 // Gaps between the headers (or the table) and the pixel data are passed over.

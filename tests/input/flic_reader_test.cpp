@@ -89,22 +89,21 @@ class FlicReaderTest : public testing::Test {
   void SetUp() override {
     JobSettings.Quiet = true;
     StartInputBuffer();
-    ForgetFlicFrame();
   }
   void TearDown() override {
     if (buffer_.Rows != nullptr) FreePicture(buffer_);
     ReleaseInputBuffer();
-    ForgetFlicFrame();
+    ForgetFlicFrame(cache_);
   }
 
   // Reads one frame; returns the number of frames it decoded.
   uint64_t ReadFrame(const fs::path& path, uint32_t frame) {
     if (buffer_.Rows != nullptr) FreePicture(buffer_);
-    const uint64_t before = FlicFramesDecoded;
+    const uint64_t before = cache_.FramesDecoded;
     EXPECT_TRUE(OpenInputFile(path.string())) << path;
-    read_ = ReadFlicFrame(path.filename().string(), frame, buffer_);
+    read_ = ReadFlicFrame(path.filename().string(), frame, buffer_, cache_, palette_);
     CloseInputFile();
-    return FlicFramesDecoded - before;
+    return cache_.FramesDecoded - before;
   }
   uint64_t ReadBytes(const Bytes& file, uint32_t frame) {
     WriteFileBytes(dir_ / "T.FLC", std::string(file.begin(), file.end()));
@@ -121,7 +120,7 @@ class FlicReaderTest : public testing::Test {
     }
     for (uint32_t y = 0; y < buffer_.RowCount; ++y) {
       for (int32_t x = 0; x < read_.Width; ++x) {
-        const uint8_t* bgra = read_.Layout == kLayoutIndexed ? InputPalette[buffer_.Rows[y][x]].data()
+        const uint8_t* bgra = read_.Layout == kLayoutIndexed ? palette_[buffer_.Rows[y][x]].data()
                                                              : buffer_.Rows[y] + 4 * x;
         rgb += {static_cast<char>(bgra[2]), static_cast<char>(bgra[1]), static_cast<char>(bgra[0])};
       }
@@ -132,6 +131,8 @@ class FlicReaderTest : public testing::Test {
   TempDir dir_;
   PictureBuffer buffer_;
   PictureRead read_;
+  FlicFrameCache cache_;
+  InputColours palette_{};
 };
 
 std::string RgbOfRgba(const std::string& rgba) {
@@ -213,10 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FlicReaderTest, CacheBringsBackThePaletteItsFrameWasDecodedWith) {
   const fs::path file = kFlicDir / "flc_64x48.flc";
   ReadFrame(file, 0);
-  const auto palette = InputPalette;
-  for (auto& entry : InputPalette) entry = {1, 2, 3, 255};  // another layer's picture
+  const auto palette = palette_;
+  for (auto& entry : palette_) entry = {1, 2, 3, 255};  // another layer's picture
   EXPECT_EQ(ReadFrame(file, 1), 1u);
-  EXPECT_EQ(InputPalette, palette);
+  EXPECT_EQ(palette_, palette);
 }
 
 TEST_F(FlicReaderTest, CacheTellsFilesOfOneNameInTwoDirectoriesApart) {
@@ -233,28 +234,28 @@ TEST_F(FlicReaderTest, CacheTellsFilesOfOneNameInTwoDirectoriesApart) {
 // Colour chunks.
 
 TEST_F(FlicReaderTest, Colour64ScalesByFourAndKeepsTheEntriesItDoesNotSet) {
-  for (auto& entry : InputPalette) entry = {7, 7, 7, 7};
+  for (auto& entry : palette_) entry = {7, 7, 7, 7};
   Bytes colours = Word(1);
   Append(colours, {1, 2, 63, 0, 1, 10, 20, 30});  // skip 1, set 2
   ReadBytes(FlicFile(2, 1, 8, {{{{COLOR_64, colours, std::nullopt}, FlatCopy(2, 1, 1)}}}), 0);
-  EXPECT_EQ(InputPalette[0], (std::array<uint8_t, 4>{7, 7, 7, 7}));
-  EXPECT_EQ(InputPalette[1], (std::array<uint8_t, 4>{4, 0, 252, 255}));
-  EXPECT_EQ(InputPalette[2], (std::array<uint8_t, 4>{120, 80, 40, 255}));
-  EXPECT_EQ(InputPalette[3], (std::array<uint8_t, 4>{7, 7, 7, 7}));
+  EXPECT_EQ(palette_[0], (std::array<uint8_t, 4>{7, 7, 7, 7}));
+  EXPECT_EQ(palette_[1], (std::array<uint8_t, 4>{4, 0, 252, 255}));
+  EXPECT_EQ(palette_[2], (std::array<uint8_t, 4>{120, 80, 40, 255}));
+  EXPECT_EQ(palette_[3], (std::array<uint8_t, 4>{7, 7, 7, 7}));
   EXPECT_EQ(read_.Layout, kLayoutIndexed);
 }
 
 TEST_F(FlicReaderTest, Colour256ClearsTheEntriesItDoesNotSetAndDropsThosePast255) {
-  for (auto& entry : InputPalette) entry = {7, 7, 7, 7};
+  for (auto& entry : palette_) entry = {7, 7, 7, 7};
   Bytes colours = Word(2);
   Append(colours, {0, 1, 200, 100, 50});
   Append(colours, {253, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3});  // entries 254, 255 and one past the end
   ReadBytes(FlicFile(2, 1, 8, {{{{COLOR_256, colours, std::nullopt}, FlatCopy(2, 1, 0)}}}), 0);
-  EXPECT_EQ(InputPalette[0], (std::array<uint8_t, 4>{50, 100, 200, 255}));
-  EXPECT_EQ(InputPalette[1], (std::array<uint8_t, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(InputPalette[253], (std::array<uint8_t, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(InputPalette[254], (std::array<uint8_t, 4>{1, 1, 1, 255}));
-  EXPECT_EQ(InputPalette[255], (std::array<uint8_t, 4>{2, 2, 2, 255}));
+  EXPECT_EQ(palette_[0], (std::array<uint8_t, 4>{50, 100, 200, 255}));
+  EXPECT_EQ(palette_[1], (std::array<uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(palette_[253], (std::array<uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(palette_[254], (std::array<uint8_t, 4>{1, 1, 1, 255}));
+  EXPECT_EQ(palette_[255], (std::array<uint8_t, 4>{2, 2, 2, 255}));
 }
 
 // ---------------------------------------------------------------------------

@@ -83,11 +83,10 @@ class GifFramesTest : public testing::Test {
   void SetUp() override {
     JobSettings.Quiet = true;
     StartInputBuffer();
-    ForgetGifFrames();
   }
   void TearDown() override {
     FreePicture(buffer_);
-    ForgetGifFrames();
+    ForgetGifFrames(cache_);
     ReleaseInputBuffer();
     SetAvailableMemoryForTest(std::nullopt);
   }
@@ -100,7 +99,7 @@ class GifFramesTest : public testing::Test {
   std::string Frame(const fs::path& path, uint32_t frame) {
     FreePicture(buffer_);
     EXPECT_TRUE(OpenInputFile(path.string()));
-    read_ = ReadGifFrame(path.filename().string(), frame, buffer_);
+    read_ = ReadGifFrame(path.filename().string(), frame, buffer_, cache_, palette_);
     CloseInputFile();
     EXPECT_EQ(read_.Layout, kLayoutBgra);
     return PictureRgba(buffer_, kLayoutBgra);
@@ -111,14 +110,16 @@ class GifFramesTest : public testing::Test {
   }
   // Images decoded by the reads `read` makes.
   uint64_t ImagesDecodedBy(const std::function<void()>& read) {
-    const uint64_t before = GifFrameImagesDecoded();
+    const uint64_t before = cache_.ImagesDecoded;
     read();
-    return GifFrameImagesDecoded() - before;
+    return cache_.ImagesDecoded - before;
   }
 
   TempDir dir_;
   PictureBuffer buffer_;
   PictureRead read_;
+  GifFrameCache cache_;
+  InputColours palette_{};
 };
 
 TEST_F(GifFramesTest, FramesFollowTheDisposalMethods) {
@@ -130,7 +131,7 @@ TEST_F(GifFramesTest, FramesFollowTheDisposalMethods) {
   }
   // Asked in another order, by a reader that starts afresh.
   for (const uint32_t frame : {3u, 1u, 4u, 2u}) {
-    ForgetGifFrames();
+    ForgetGifFrames(cache_);
     EXPECT_EQ(FrameBgra(file, frame), kDisposalFrames[frame]) << "frame " << frame + 1 << " alone";
   }
 }
@@ -151,15 +152,14 @@ TEST_F(GifFramesTest, FramesInOrderContinueFromTheFrameBefore) {
   EXPECT_EQ(FrameBgra(file, 4), kDisposalFrames[4]);
 }
 
-TEST_F(GifFramesTest, OnlyFramesThatMayShowThroughClearOpaquePicture) {
+TEST_F(GifFramesTest, OnlyFramesThatMayShowThroughAreMaybeTransparent) {
   const fs::path file = Write("T.GIF", DisposalFile());
-  OpaquePicture = true;
   Frame(file, 0);
-  EXPECT_TRUE(OpaquePicture);
+  EXPECT_FALSE(read_.MayBeTransparent);
   Frame(file, 1);
-  EXPECT_TRUE(OpaquePicture);
+  EXPECT_FALSE(read_.MayBeTransparent);
   Frame(file, 2);
-  EXPECT_FALSE(OpaquePicture);
+  EXPECT_TRUE(read_.MayBeTransparent);
 }
 
 TEST_F(GifFramesTest, FramePastTheLastEndsTheRun) {

@@ -52,7 +52,7 @@ class GifReaderTest : public ReaderTest {
 
   PictureShape ReadSize(const fs::path& path) {
     EXPECT_TRUE(OpenInputFile(path.string())) << path;
-    const PictureShape shape = ReadGifSize(path.filename().string());
+    const PictureShape shape = ReadGifSize(path.filename().string(), palette_);
     CloseInputFile();
     return shape;
   }
@@ -68,7 +68,8 @@ TEST_P(GifFixtureTest, MatchesReference) {
   EXPECT_EQ(read_.Layout, kLayoutIndexed);
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
   EXPECT_EQ(buffer_.BytesPerRow, static_cast<uint32_t>(read_.Width));
-  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed) == expected.Rgba) << name << ": pixels differ from the reference";
+  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed, palette_) == expected.Rgba)
+      << name << ": pixels differ from the reference";
 
   const PictureShape size = ReadSize(kPictureDir / (name + ".gif"));
   EXPECT_EQ(size.Width, read_.Width);
@@ -83,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(GifReaderTest, NoColourTableKeepsThePaletteAndGivesTheIndices) {
-  for (uint32_t i = 0; i < 256; ++i) InputPalette[i] = {static_cast<uint8_t>(i), 1, 2, 3};
-  const auto before = InputPalette;
+  for (uint32_t i = 0; i < 256; ++i) palette_[i] = {static_cast<uint8_t>(i), 1, 2, 3};
+  const auto before = palette_;
   ReadFile(kPictureDir / "gif_noglobal.gif");
-  EXPECT_EQ(InputPalette, before);
+  EXPECT_EQ(palette_, before);
   // Pillow reads the index picture as grey levels: one byte per pixel, the index.
   const PillowReading indices = ReadRgbaWithPillow(kPictureDir / "gif_noglobal.idx.png");
   ASSERT_EQ(indices.Size, "7 5");
@@ -135,7 +136,7 @@ TEST_P(GifStreamTest, MatchesPillow) {
   const PillowReading expected = ReadRgbaWithPillow(dir_ / "T.GIF");
   ReadFile(dir_ / "T.GIF");
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
-  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed) == expected.Rgba) << GetParam().Name;
+  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed, palette_) == expected.Rgba) << GetParam().Name;
 }
 
 // 4091 pixels fill the table of a 2-bit stream; then code 6 (the first two
@@ -201,7 +202,7 @@ TEST_F(GifReaderTest, LocalTableIsThePaletteAndSetsTheRootMask) {
                  ImageData(2, PackCodes(2, {4, 3, 2, 5})), {0x3B}});
   ReadBytes(file);
   EXPECT_EQ(Row(0), (Bytes{3, 2}));
-  EXPECT_EQ(InputPalette[3], (std::array<uint8_t, 4>{120, 110, 100, 255}));
+  EXPECT_EQ(palette_[3], (std::array<uint8_t, 4>{120, 110, 100, 255}));
 }
 
 TEST_F(GifReaderTest, DataThatEndsEarlyLeavesTheRestAtIndexZero) {
@@ -238,7 +239,7 @@ TEST_F(GifReaderTest, SizeReaderStopsAtTheImageDescriptor) {
   const PictureShape shape = ReadSize(dir_ / "T.GIF");
   EXPECT_EQ(shape.Width, 640);
   EXPECT_EQ(shape.Height, 17);
-  EXPECT_EQ(InputPalette[2], (std::array<uint8_t, 4>{2, 223, 32, 255}));
+  EXPECT_EQ(palette_[2], (std::array<uint8_t, 4>{2, 223, 32, 255}));
 }
 
 TEST_F(GifReaderTest, UnrecognizedExtensionIsReportedAndPassedOver) {
@@ -314,7 +315,7 @@ TEST_F(GifReaderTest, ApplicationExtensionIsPassedOver) {
   EXPECT_EQ(read_.Layout, kLayoutIndexed);
   const PillowReading expected = ReadRgbaWithPillow(kPictureDir / "gif_appext.gif");
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
-  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed) == expected.Rgba);
+  EXPECT_TRUE(PictureRgba(buffer_, kLayoutIndexed, palette_) == expected.Rgba);
 }
 
 // Pixels as blue, green, red, alpha: an index of the header's table, or -1
@@ -331,7 +332,6 @@ Bytes Bgra(std::initializer_list<int> indices) {
 // The logical screen is the picture: the image lies at its place, and the
 // screen around it is transparent.
 TEST_F(GifReaderTest, PartialImageLiesOnATransparentScreen) {
-  OpaquePicture = true;
   const Bytes file = Concat({Header(6, 4), ImageDescriptor(3, 2, 0, 2, 1), LiteralGifData({1, 2, 3, 4, 5, 6}), {0x3B}});
   ReadBytes(file);
   EXPECT_EQ(read_.Layout, kLayoutBgra);
@@ -341,7 +341,7 @@ TEST_F(GifReaderTest, PartialImageLiesOnATransparentScreen) {
   EXPECT_EQ(Row(1), Bgra({-1, -1, 1, 2, 3, -1}));
   EXPECT_EQ(Row(2), Bgra({-1, -1, 4, 5, 6, -1}));
   EXPECT_EQ(Row(3), Bgra({-1, -1, -1, -1, -1, -1}));
-  EXPECT_FALSE(OpaquePicture);
+  EXPECT_TRUE(read_.MayBeTransparent);
   const PictureShape size = ReadSize(dir_ / "T.GIF");
   EXPECT_EQ(size.Width, 6);
   EXPECT_EQ(size.Height, 4);
@@ -349,15 +349,14 @@ TEST_F(GifReaderTest, PartialImageLiesOnATransparentScreen) {
 
 // Pixels of the transparent index, and only they, have alpha 0.
 TEST_F(GifReaderTest, TransparentIndexGivesAlphaZero) {
-  OpaquePicture = true;
   ReadBytes(Concat({Header(3, 2, 3, "GIF89a"), GifControl(1, 0, 3), ImageDescriptor(3, 2),
                     LiteralGifData({1, 3, 2, 3, 3, 4}), {0x3B}}));
   EXPECT_EQ(read_.Layout, kLayoutBgra);
   EXPECT_EQ(Row(0), Bgra({1, -1, 2}));
   EXPECT_EQ(Row(1), Bgra({-1, -1, 4}));
-  EXPECT_FALSE(OpaquePicture);
+  EXPECT_TRUE(read_.MayBeTransparent);
   const PillowReading pillow = ReadRgbaWithPillow(dir_ / "T.GIF");
-  EXPECT_EQ(GifRgbaDifference(PictureRgba(buffer_, kLayoutBgra), pillow.Rgba, 3), "");
+  EXPECT_EQ(GifRgbaDifference(PictureRgba(buffer_, kLayoutBgra, palette_), pillow.Rgba, 3), "");
 
   // The fixtures with a transparent index.
   for (const char* name : {"gif89a_gce_pillow.gif", "gif89a_gce_comment.gif"}) {
@@ -366,7 +365,7 @@ TEST_F(GifReaderTest, TransparentIndexGivesAlphaZero) {
     EXPECT_EQ(read_.Layout, kLayoutBgra);
     const PillowReading fixture = ReadRgbaWithPillow(kPictureDir / name);
     EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), fixture.Size);
-    EXPECT_EQ(GifRgbaDifference(PictureRgba(buffer_, kLayoutBgra), fixture.Rgba, read_.Width), "") << name;
+    EXPECT_EQ(GifRgbaDifference(PictureRgba(buffer_, kLayoutBgra, palette_), fixture.Rgba, read_.Width), "") << name;
   }
 }
 
@@ -389,12 +388,11 @@ TEST_F(GifReaderTest, ScreenSmallerThanTheFirstImageGrows) {
 // With a second image the file is an animation: its first frame has alpha
 // like every frame, opaque where the first image covers the screen.
 TEST_F(GifReaderTest, SecondImageMakesTheFirstFrameTrueColour) {
-  OpaquePicture = true;
   ReadBytes(Concat({Header(2, 1), ImageDescriptor(2, 1), LiteralGifData({1, 2}), ImageDescriptor(1, 1, 0, 1, 0),
                     LiteralGifData({3}), {0x3B}}));
   EXPECT_EQ(read_.Layout, kLayoutBgra);
   EXPECT_EQ(Row(0), Bgra({1, 2}));
-  EXPECT_TRUE(OpaquePicture);
+  EXPECT_FALSE(read_.MayBeTransparent);
 }
 
 TEST_F(GifReaderTest, TooLittleMemoryForTheDecoderEndsTheRun) {

@@ -28,7 +28,10 @@ constexpr const char* kFfmpeg = "/usr/bin/ffmpeg";
 
 class IlbmReaderTest : public ReaderTest {
  protected:
-  IlbmReaderTest() : ReaderTest(ReadIlbm, "T.LBM") {}
+  // The reader has no palette to fill.
+  IlbmReaderTest()
+      : ReaderTest([](const std::string& name, PictureBuffer& buffer, InputColours&) { return ReadIlbm(name, buffer); },
+                   "T.LBM") {}
 };
 
 void PutBigEndian(Bytes& bytes, uint32_t value, int size) {
@@ -162,7 +165,7 @@ TEST_F(IlbmReaderTest, PictureMatchesItsPixelsAndFfmpegAgrees) {
   EXPECT_EQ(read_.Layout, kLayoutBgra);
   EXPECT_EQ(read_.Width, 100);
   EXPECT_EQ(read_.Height, 3);
-  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout) == Rgba(Picture100x3()));
+  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == Rgba(Picture100x3()));
 
   const ProgramResult ffmpeg = RunProgram(
       kFfmpeg, {"-v", "error", "-i", (dir_ / "T.LBM").string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
@@ -181,7 +184,7 @@ class IlbmVariantTest : public IlbmReaderTest, public testing::WithParamInterfac
 TEST_P(IlbmVariantTest, ReadsThePicture) {
   const Layout& layout = GetParam().Fields;
   ReadBytes(FormFile({BitmapHeader(layout), Chunk("BODY", Body(Picture100x3(), layout))}));
-  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout) == Rgba(Picture100x3()));
+  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == Rgba(Picture100x3()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,7 +215,7 @@ TEST_F(IlbmReaderTest, DataThatEndEarlyLeaveTheRestZero) {
   const size_t firstRowCoded = Body({Picture100x3()[0]}, layout).size();
   file.resize(file.size() - body.size() + firstRowCoded + 30);
   ReadBytes(file);
-  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout).substr(0, 400) == Rgba(Picture100x3()).substr(0, 400));
+  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_).substr(0, 400) == Rgba(Picture100x3()).substr(0, 400));
   EXPECT_EQ(Row(1), Bytes(400, 0));
   EXPECT_EQ(Row(2), Bytes(400, 0));
   FreePicture(buffer_);

@@ -21,7 +21,10 @@ using Bytes = std::vector<uint8_t>;
 
 class ImgReaderTest : public ReaderTest {
  protected:
-  ImgReaderTest() : ReaderTest(ReadImg, "T.IMG") {}
+  // The reader has no palette to fill.
+  ImgReaderTest()
+      : ReaderTest([](const std::string& name, PictureBuffer& buffer, InputColours&) { return ReadImg(name, buffer); },
+                   "T.IMG") {}
 };
 
 // The 10-byte header (big-endian words), then the runs.

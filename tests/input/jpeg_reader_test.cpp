@@ -48,7 +48,10 @@ constexpr uint8_t kProgressiveFrame = 0xC2;
 
 class JpegReaderTest : public ReaderTest {
  protected:
-  JpegReaderTest() : ReaderTest(ReadJpeg, "T.JPG") {}
+  // The reader has no palette to fill.
+  JpegReaderTest()
+      : ReaderTest([](const std::string& name, PictureBuffer& buffer, InputColours&) { return ReadJpeg(name, buffer); },
+                   "T.JPG") {}
 
   PictureShape ReadSize(const fs::path& path) {
     EXPECT_TRUE(OpenInputFile(path.string()));
@@ -67,7 +70,6 @@ TEST_F(JpegReaderTest, EveryKindMatchesPillow) {
   ASSERT_EQ(JpegKinds().size(), 24u);
   for (const JpegKind& kind : JpegKinds()) {
     SCOPED_TRACE(kind.Name);
-    OpaquePicture = true;
     const fs::path path = JpegKindsDirectory() / (kind.Name + ".jpg");
     ReadFile(path);
     EXPECT_EQ(read_.Layout, kLayoutBgra);
@@ -77,7 +79,7 @@ TEST_F(JpegReaderTest, EveryKindMatchesPillow) {
     const int difference = LargestDifference(PictureRgba(buffer_, read_.Layout), kind.Rgba);
     EXPECT_GE(difference, 0) << "sizes differ";
     EXPECT_LE(difference, 1);
-    EXPECT_TRUE(OpaquePicture);
+    EXPECT_FALSE(read_.MayBeTransparent);
     FreePicture(buffer_);
 
     const PictureShape size = ReadSize(path);

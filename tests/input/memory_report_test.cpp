@@ -91,7 +91,8 @@ TEST(MemoryReportTest, HugeHeadersEndWithTheReport) {
           SetAvailableMemoryForTest(kAvailable);
           StartInputBuffer();
           PictureBuffer buffer;
-          if (OpenInputFile(path.string())) c.Reader(c.Name, buffer);
+          InputColours palette{};
+          if (OpenInputFile(path.string())) c.Reader(c.Name, buffer, palette);
         },
         testing::ExitedWithCode(1),
         EscapeRegex("\nError: Not enough memory for picture buffer.\n  (") + "[0-9]+" +

@@ -127,12 +127,12 @@ TEST_F(MindImageReaderTest, PictureEndsWhenFullOrWhenTheFileDoes) {
 }
 
 TEST_F(MindImageReaderTest, PaletteIsSixtyFourGreys) {
-  InputPalette.fill({1, 2, 3, 4});
+  palette_.fill({1, 2, 3, 4});
   ReadData(k170x64 + Pair(63, 1));
-  EXPECT_EQ(InputPalette[0], (std::array<uint8_t, 4>{0, 0, 0, 255}));
-  EXPECT_EQ(InputPalette[10], (std::array<uint8_t, 4>{40, 40, 40, 255}));
-  EXPECT_EQ(InputPalette[63], (std::array<uint8_t, 4>{252, 252, 252, 255}));
-  EXPECT_EQ(InputPalette[64], (std::array<uint8_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(palette_[0], (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(palette_[10], (std::array<uint8_t, 4>{40, 40, 40, 255}));
+  EXPECT_EQ(palette_[63], (std::array<uint8_t, 4>{252, 252, 252, 255}));
+  EXPECT_EQ(palette_[64], (std::array<uint8_t, 4>{1, 2, 3, 4}));
 }
 
 struct RejectionCase {

@@ -79,7 +79,8 @@ TEST_P(PcxFixtureTest, MatchesReference) {
   ReadFile(kPictureDir / (name + ".pcx"));
   EXPECT_EQ(read_.Layout, name.starts_with("pcx8") ? kLayoutIndexed : kLayoutBgra);
   EXPECT_EQ(std::to_string(read_.Width) + " " + std::to_string(read_.Height), expected.Size);
-  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout) == expected.Rgba) << name << ": pixels differ from the reference";
+  EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == expected.Rgba)
+      << name << ": pixels differ from the reference";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PcxFixtureTest,
@@ -136,20 +137,20 @@ TEST_F(PcxReaderTest, BytesPerLineFewerThanTheWidth) {
 }
 
 TEST_F(PcxReaderTest, ColourTableNeedsItsMarker) {
-  InputPalette.fill({1, 2, 3, 4});
+  palette_.fill({1, 2, 3, 4});
   // Index 255 can only be stored as a run.
   ReadBytes(PcxFile({.XMax = 1, .BytesPerLine = 2}, {{0, 0xC1, 255}, PaletteTail(12)}));
   EXPECT_EQ(Row(0), (Bytes{0, 255}));
-  EXPECT_EQ(InputPalette[0], (Colour{7, 255, 0, 255}));
-  EXPECT_EQ(InputPalette[255], (Colour{7, 0, 255, 255}));
+  EXPECT_EQ(palette_[0], (Colour{7, 255, 0, 255}));
+  EXPECT_EQ(palette_[255], (Colour{7, 0, 255, 255}));
   FreePicture(buffer_);
 
   // Without the marker the palette stays as the last picture left it.
-  InputPalette.fill({1, 2, 3, 4});
+  palette_.fill({1, 2, 3, 4});
   ReadBytes(PcxFile({.XMax = 1, .BytesPerLine = 2}, {{0, 0xC1, 255}, PaletteTail(11)}));
   EXPECT_EQ(read_.Layout, kLayoutIndexed);
-  EXPECT_EQ(InputPalette[0], (Colour{1, 2, 3, 4}));
-  EXPECT_EQ(InputPalette[255], (Colour{1, 2, 3, 4}));
+  EXPECT_EQ(palette_[0], (Colour{1, 2, 3, 4}));
+  EXPECT_EQ(palette_[255], (Colour{1, 2, 3, 4}));
 }
 
 TEST_F(PcxReaderTest, SizeReaderTakesTheInclusiveBounds) {

@@ -72,7 +72,7 @@ class PictureLoaderTest : public ArgumentTest {
 TEST_F(PictureLoaderTest, LoadsATargaAndAnnouncesIt) {
   WriteFile("pics/a.tga", TargaBytes(3, 2) + std::string(120, '\0'));
   UseFile("pics/", "a.tga");
-  const PictureShape shape = LoadPicture(0, picture_);
+  const PictureShape shape = LoadPicture(readers_, 0, picture_);
   EXPECT_EQ(Out(), " Reading pics/a.tga, 100%\n");
   EXPECT_EQ(Layers[0].Groups[0].CurrentName, "pics/a.tga");
   EXPECT_FALSE(shape.ColourMapped);
@@ -86,22 +86,22 @@ TEST_F(PictureLoaderTest, LoadsATargaAndAnnouncesIt) {
 TEST_F(PictureLoaderTest, ColourMappedPictureStaysIndexed) {
   WriteFile("m.tga", ColourMappedTarga());
   UseFile("", "m.tga");
-  EXPECT_TRUE(LoadPicture(0, picture_).ColourMapped);
+  EXPECT_TRUE(LoadPicture(readers_, 0, picture_).ColourMapped);
   ASSERT_EQ(picture_.BytesPerRow, 2u);
   EXPECT_EQ(Bytes(picture_.Rows[0], picture_.Rows[0] + 2), (Bytes{1, 0}));
-  EXPECT_EQ(InputPalette[1], (std::array<uint8_t, 4>{0x40, 0x50, 0x60, 255}));
+  EXPECT_EQ(readers_.Palette[1], (std::array<uint8_t, 4>{0x40, 0x50, 0x60, 255}));
 
   // Nothing of the colour-mapped picture carries over to the next.
   WriteFile("t.tga", TargaBytes(1, 1) + std::string(120, '\0'));
   UseFile("", "t.tga");
-  EXPECT_FALSE(LoadPicture(0, picture_).ColourMapped);
+  EXPECT_FALSE(LoadPicture(readers_, 0, picture_).ColourMapped);
 }
 
 TEST_F(PictureLoaderTest, QuietLoadWritesNothingButKeepsTheName) {
   JobSettings.Quiet = true;
   WriteFile("pics/a_rather_long_picture_name.tga", TargaBytes(2, 2) + std::string(120, '\0'));
   UseFile("pics/", "a_rather_long_picture_name.tga");
-  LoadPicture(0, picture_);
+  LoadPicture(readers_, 0, picture_);
   EXPECT_EQ(Out(), "");
   // Kept whole, beyond 20 characters: the still writers name files after it.
   EXPECT_EQ(Layers[0].Groups[0].CurrentName, "pics/a_rather_long_picture_name.tga");
@@ -117,7 +117,7 @@ TEST_F(PictureLoaderTest, AniOf32768ColoursLoadsAsFourBytesPerPixel) {
   ani += std::string("\x03\x02\x00\x01\x00\x01\x00\x00\x7C\x1F\x00", 11);
   WriteFile("a.ani", ani + std::string(120, '\0'));
   UseFile("", "a.ani");
-  const PictureShape shape = LoadPicture(0, picture_);
+  const PictureShape shape = LoadPicture(readers_, 0, picture_);
   EXPECT_EQ(Out(), " Reading a.ani(frame 1), 100%\n");
   EXPECT_FALSE(shape.ColourMapped);
   ASSERT_EQ(picture_.BytesPerRow, 8u);
@@ -134,10 +134,10 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
   WriteFile("nothing.txt", "");
   WriteFile("one.txt", "x");
   UseFile("", "tiny.tga");
-  EXPECT_EQ(LoadPicture(0, picture_).Width, 1);
+  EXPECT_EQ(LoadPicture(readers_, 0, picture_).Width, 1);
   // One character is a text picture.
   UseFile("", "one.txt");
-  EXPECT_EQ(LoadPicture(0, picture_).Height, 12);
+  EXPECT_EQ(LoadPicture(readers_, 0, picture_).Height, 12);
 
   struct Case {
     const char* File;
@@ -152,7 +152,7 @@ TEST_F(PictureLoaderTest, EmptyFilesEndTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
     UseFile("", c.File);
-    ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport(c.Message));
+    ExpectRunEndsWith([this] { LoadPicture(readers_, 0, picture_); }, ErrorReport(c.Message));
   }
 }
 
@@ -165,15 +165,15 @@ TEST_F(PictureLoaderTest, FileThatVanishesAfterListingEndsTheRun) {
   ASSERT_EQ(listed, (std::vector<std::string>{"v1.tga", "v2.tga"}));
   std::filesystem::remove(directory_.Path() / "v2.tga");
   UseFile("", listed[0]);
-  EXPECT_EQ(LoadPicture(0, picture_).Width, 8);
+  EXPECT_EQ(LoadPicture(readers_, 0, picture_).Width, 8);
   UseFile("", listed[1]);
-  ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("v2.tga is empty."));
+  ExpectRunEndsWith([this] { LoadPicture(readers_, 0, picture_); }, ErrorReport("v2.tga is empty."));
 }
 
 TEST_F(PictureLoaderTest, BrokenPicturesEndClearly) {
   WriteFile("p.lbm", std::string(200, 'G'));
   UseFile("", "p.lbm");
-  ExpectRunEndsWith([this] { LoadPicture(0, picture_); }, ErrorReport("Invalid IFF/ILBM file."));
+  ExpectRunEndsWith([this] { LoadPicture(readers_, 0, picture_); }, ErrorReport("Invalid IFF/ILBM file."));
 }
 
 TEST(DisplayNameTest, NamesShownWhileReading) {

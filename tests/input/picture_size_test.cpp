@@ -28,7 +28,7 @@ class PictureSizeTest : public ArgumentTest {
 TEST_F(PictureSizeTest, TargaHeaderGivesTheSize) {
   WriteFile("a.tga", TargaBytes(37, 5));
   UseFile("a.tga");
-  const PictureShape size37 = ReadPictureSize(0);
+  const PictureShape size37 = ReadPictureSize(readers_, 0);
   EXPECT_EQ(size37.Width, 37);
   EXPECT_EQ(size37.Height, 5);
 }
@@ -41,13 +41,13 @@ TEST_F(PictureSizeTest, ImgAndAniHeadersGiveTheSize) {
   img[9] = 24;
   WriteFile("p.img", img);
   UseFile("p.img");
-  const PictureShape size300 = ReadPictureSize(0);
+  const PictureShape size300 = ReadPictureSize(readers_, 0);
   EXPECT_EQ(size300.Width, 300);
   EXPECT_EQ(size300.Height, 40);
 
   WriteFile("w.ani", AniBytes(3, 320, 200));
   UseFile("w.ani");
-  const PictureShape size320 = ReadPictureSize(0);
+  const PictureShape size320 = ReadPictureSize(readers_, 0);
   EXPECT_EQ(size320.Width, 320);
   EXPECT_EQ(size320.Height, 200);
 }
@@ -57,28 +57,28 @@ TEST_F(PictureSizeTest, OnlyFilesOfNoBytesAreEmpty) {
   WriteFile("tiny.tga", TargaBytes(1, 1));  // 21 bytes
   WriteFile("short.tga", TargaBytes(1, 1).substr(0, 10));
   UseFile("tiny.tga");
-  EXPECT_EQ(ReadPictureSize(0).Width, 1);
+  EXPECT_EQ(ReadPictureSize(readers_, 0).Width, 1);
   UseFile("small.tga");
-  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("small.tga is empty."));
+  ExpectRunEndsWith([this] { ReadPictureSize(readers_, 0); }, ErrorReport("small.tga is empty."));
   UseFile("short.tga");
-  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("short.tga ends early: File truncated?"));
+  ExpectRunEndsWith([this] { ReadPictureSize(readers_, 0); }, ErrorReport("short.tga ends early: File truncated?"));
   UseFile("missing.tga");
-  ExpectRunEndsWith([] { ReadPictureSize(0); }, ErrorReport("missing.tga is empty."));
+  ExpectRunEndsWith([this] { ReadPictureSize(readers_, 0); }, ErrorReport("missing.tga is empty."));
 }
 
 TEST_F(PictureSizeTest, VanAndTextSizes) {
   WriteFile("v.van", VanBytes(64, 40, 2));
   UseFile("v.van");
-  const PictureShape van = ReadPictureSize(0);
+  const PictureShape van = ReadPictureSize(readers_, 0);
   EXPECT_EQ(van.Width, 64);
   EXPECT_EQ(van.Height, 40);
 
   // A text picture takes the font of the group it is in.
   WriteFile("t.txt", "   ");
   UseFile("t.txt");
-  EXPECT_EQ(ReadPictureSize(0).Height, 12);
+  EXPECT_EQ(ReadPictureSize(readers_, 0).Height, 12);
   Layers[0].Groups[0].TextFont = 1;
-  const PictureShape large = ReadPictureSize(0);
+  const PictureShape large = ReadPictureSize(readers_, 0);
   EXPECT_EQ(large.Width, 2 + 3 * 7);
   EXPECT_EQ(large.Height, 16);
 }

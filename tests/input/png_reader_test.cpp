@@ -90,21 +90,20 @@ class PngReaderTest : public ReaderTest {
 };
 
 // Every kind decodes to Pillow's pixels; palette pictures without transparent
-// entries stay colour-mapped, and only pictures that may hold alpha clear
-// OpaquePicture.
+// entries stay colour-mapped, and only pictures that may hold alpha are
+// reported as maybe transparent.
 TEST_F(PngReaderTest, EveryKindMatchesPillow) {
   ASSERT_GE(PngKinds().size(), 24u);
   for (const PngKind& kind : PngKinds()) {
     SCOPED_TRACE(kind.Name);
-    OpaquePicture = true;
     ReadFile(PngKindsDirectory() / (kind.Name + ".png"));
     const bool colourMapped = IsColourMappedKind(kind.Name);
     EXPECT_EQ(read_.Layout, colourMapped ? kLayoutIndexed : kLayoutBgra);
     EXPECT_EQ(read_.Width, kind.Width);
     EXPECT_EQ(read_.Height, kind.Height);
     EXPECT_EQ(buffer_.BytesPerRow, static_cast<uint32_t>(kind.Width) * (colourMapped ? 1 : 4));
-    EXPECT_TRUE(PictureRgba(buffer_, read_.Layout) == kind.Rgba) << "pixels differ from Pillow's";
-    EXPECT_EQ(OpaquePicture, !MayBeTransparent(kind.Name));
+    EXPECT_TRUE(PictureRgba(buffer_, read_.Layout, palette_) == kind.Rgba) << "pixels differ from Pillow's";
+    EXPECT_EQ(read_.MayBeTransparent, MayBeTransparent(kind.Name));
     FreePicture(buffer_);
 
     const PictureShape size = ReadSize(PngFile(kind.Name));
@@ -115,11 +114,11 @@ TEST_F(PngReaderTest, EveryKindMatchesPillow) {
 
 TEST_F(PngReaderTest, PaletteEntriesTheFileDoesNotDefineKeepTheirColours) {
   // palette8_opaque_trns defines 6 entries.
-  for (uint32_t i = 0; i < 256; ++i) InputPalette[i] = {static_cast<uint8_t>(i), 1, 2, 3};
+  for (uint32_t i = 0; i < 256; ++i) palette_[i] = {static_cast<uint8_t>(i), 1, 2, 3};
   ReadFile(PngKindsDirectory() / "palette8_opaque_trns.png");
-  EXPECT_EQ(InputPalette[5][3], 255);
-  EXPECT_EQ(InputPalette[6], (std::array<uint8_t, 4>{6, 1, 2, 3}));
-  EXPECT_EQ(InputPalette[255], (std::array<uint8_t, 4>{255, 1, 2, 3}));
+  EXPECT_EQ(palette_[5][3], 255);
+  EXPECT_EQ(palette_[6], (std::array<uint8_t, 4>{6, 1, 2, 3}));
+  EXPECT_EQ(palette_[255], (std::array<uint8_t, 4>{255, 1, 2, 3}));
 }
 
 TEST_F(PngReaderTest, SizeReaderNeedsTheHeaderOnly) {

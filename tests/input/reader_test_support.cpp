@@ -8,12 +8,12 @@
 #include "core/job_settings.h"
 #include "support/pillow.h"
 
-std::string PictureRgba(const PictureBuffer& buffer, PixelLayoutCode layout) {
+std::string PictureRgba(const PictureBuffer& buffer, PixelLayoutCode layout, const InputColours& palette) {
   std::string rgba;
   const uint32_t pixelBytes = layout == kLayoutIndexed ? 1 : 4;
   for (uint32_t y = 0; y < buffer.RowCount; ++y) {
     for (uint32_t x = 0; x < buffer.BytesPerRow / pixelBytes; ++x) {
-      const uint8_t* bgra = layout == kLayoutIndexed ? InputPalette[buffer.Rows[y][x]].data() : buffer.Rows[y] + 4 * x;
+      const uint8_t* bgra = layout == kLayoutIndexed ? palette[buffer.Rows[y][x]].data() : buffer.Rows[y] + 4 * x;
       rgba.append({static_cast<char>(bgra[2]), static_cast<char>(bgra[1]), static_cast<char>(bgra[0]),
                    static_cast<char>(bgra[3])});
     }
@@ -46,7 +46,7 @@ void ReaderTest::TearDown() {
 
 void ReaderTest::ReadFile(const std::filesystem::path& path) {
   ASSERT_TRUE(OpenInputFile(path.string())) << path;
-  read_ = reader_(path.filename().string(), buffer_);
+  read_ = reader_(path.filename().string(), buffer_, palette_);
   CloseInputFile();
 }
 

@@ -16,8 +16,8 @@
 #include "support/run_program.h"
 
 // The picture as Pillow gives it: RGBA, top row first; palette indices are
-// looked up in InputPalette.
-std::string PictureRgba(const PictureBuffer& buffer, PixelLayoutCode layout);
+// looked up in `palette` (4-byte pictures need none).
+std::string PictureRgba(const PictureBuffer& buffer, PixelLayoutCode layout, const InputColours& palette = {});
 
 // `text` matched literally by a death test's regular expression.
 std::string EscapeRegex(const std::string& text);
@@ -27,7 +27,7 @@ std::string EscapeRegex(const std::string& text);
 // a colour-mapped picture for "/B8".
 void ExpectStillMatchesReference(const std::string& fixture, const std::string& extension, const std::string& bits);
 
-using PictureReader = PictureRead (*)(const std::string& fileName, PictureBuffer& buffer);
+using PictureReader = PictureRead (*)(const std::string& fileName, PictureBuffer& buffer, InputColours& palette);
 
 // Bytes a reader must refuse, and the message the run then ends with.
 struct RejectionCase {
@@ -39,7 +39,7 @@ void PrintTo(const RejectionCase& c, std::ostream* os);
 std::string RejectionCaseName(const testing::TestParamInfo<RejectionCase>& info);
 
 // A quiet run with the read block started; the picture is released after
-// each test.
+// each test. The reader fills palette_, which lasts from read to read.
 class ReaderTest : public testing::Test {
  protected:
   // `scratchName` is the name hand-built bytes are written under.
@@ -56,6 +56,7 @@ class ReaderTest : public testing::Test {
   TempDir dir_;
   PictureBuffer buffer_;
   PictureRead read_;
+  InputColours palette_{};
 
  private:
   PictureReader reader_;

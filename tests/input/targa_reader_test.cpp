@@ -59,15 +59,15 @@ RgbaPicture ReadRgba(const fs::path& path) {
 }
 
 // What the reader delivered, in the test's order: palette indices through
-// InputPalette, 4-byte pixels from blue, green, red, alpha.
-RgbaPicture ToRgba(const PictureBuffer& buffer, int16_t layout) {
+// `palette`, 4-byte pixels from blue, green, red, alpha.
+RgbaPicture ToRgba(const PictureBuffer& buffer, int16_t layout, const InputColours& palette) {
   RgbaPicture picture;
   const uint32_t pixelBytes = layout == kLayoutIndexed ? 1 : 4;
   picture.Width = buffer.BytesPerRow / pixelBytes;
   picture.Height = buffer.RowCount;
   for (uint32_t y = 0; y < buffer.RowCount; ++y) {
     for (uint32_t x = 0; x < picture.Width; ++x) {
-      const uint8_t* bgra = layout == kLayoutIndexed ? InputPalette[buffer.Rows[y][x]].data()
+      const uint8_t* bgra = layout == kLayoutIndexed ? palette[buffer.Rows[y][x]].data()
                                                      : buffer.Rows[y] + 4 * x;
       picture.Pixels.insert(picture.Pixels.end(), {bgra[2], bgra[1], bgra[0], bgra[3]});
     }
@@ -75,9 +75,9 @@ RgbaPicture ToRgba(const PictureBuffer& buffer, int16_t layout) {
   return picture;
 }
 
-void ReadTargaFile(const fs::path& path, PictureBuffer& buffer, PictureRead& read) {
+void ReadTargaFile(const fs::path& path, PictureBuffer& buffer, PictureRead& read, InputColours& palette) {
   ASSERT_TRUE(OpenInputFile(path.string())) << path;
-  read = ReadTarga(path.filename().string(), buffer);
+  read = ReadTarga(path.filename().string(), buffer, palette);
   CloseInputFile();
 }
 
@@ -96,7 +96,7 @@ class TargaReaderTest : public testing::Test {
   // Writes a hand-built file as T.TGA and reads it.
   void ReadBytes(const Bytes& file) {
     WriteFileBytes(dir_ / "T.TGA", std::string(file.begin(), file.end()));
-    ReadTargaFile(dir_ / "T.TGA", buffer_, read_);
+    ReadTargaFile(dir_ / "T.TGA", buffer_, read_, palette_);
   }
   Bytes Row(uint32_t y) const {
     return Bytes(buffer_.Rows[y], buffer_.Rows[y] + buffer_.BytesPerRow);
@@ -105,6 +105,7 @@ class TargaReaderTest : public testing::Test {
   TempDir dir_;
   PictureBuffer buffer_;
   PictureRead read_;
+  InputColours palette_{};
 };
 
 // The 18 header bytes, then everything after them.
@@ -168,15 +169,14 @@ std::unique_ptr<TempDir> TargaFixtureTest::references_;
 TEST_P(TargaFixtureTest, MatchesReference) {
   const std::string name = GetParam();
   const RgbaPicture expected = ReadRgba(references_->Path() / (name + ".rgba"));
-  OpaquePicture = true;
-  ReadTargaFile(kPictureDir / (name + ".tga"), buffer_, read_);
+  ReadTargaFile(kPictureDir / (name + ".tga"), buffer_, read_, palette_);
 
   const bool colourMapped = name.starts_with("tga_t1_") || name.starts_with("tga_t9_");
   EXPECT_EQ(read_.Layout, colourMapped ? kLayoutIndexed : kLayoutBgra);
-  EXPECT_EQ(OpaquePicture, name.find("_32_") == std::string::npos);
+  EXPECT_EQ(read_.MayBeTransparent, name.find("_32_") != std::string::npos);
   EXPECT_EQ(read_.Width, static_cast<int32_t>(expected.Width));
   EXPECT_EQ(read_.Height, static_cast<int32_t>(expected.Height));
-  const RgbaPicture actual = ToRgba(buffer_, read_.Layout);
+  const RgbaPicture actual = ToRgba(buffer_, read_.Layout, palette_);
   ASSERT_EQ(actual.Width, expected.Width);
   ASSERT_EQ(actual.Height, expected.Height);
   EXPECT_TRUE(actual.Pixels == expected.Pixels) << name << ": pixels differ from the reference";
@@ -206,7 +206,7 @@ TEST_F(TargaReaderTest, RunCoversMoreThanOneFollowingRow) {
 }
 
 TEST_F(TargaReaderTest, Type9IsColourMappedWithRunPackets) {
-  InputPalette[2] = {9, 9, 9, 9};
+  palette_[2] = {9, 9, 9, 9};
   // Bottom-up, 3 wide: a run of 4 crosses into the top row, then a literal pair.
   ReadBytes(TargaFile({.MapType = 1, .ImageType = 9, .MapLength = 2, .EntryBits = 24, .Width = 3,
                        .Height = 2, .Depth = 8, .Descriptor = 0},
@@ -214,22 +214,22 @@ TEST_F(TargaReaderTest, Type9IsColourMappedWithRunPackets) {
   EXPECT_EQ(read_.Layout, kLayoutIndexed);
   EXPECT_EQ(Row(1), (Bytes{1, 1, 1}));
   EXPECT_EQ(Row(0), (Bytes{1, 0, 1}));
-  EXPECT_EQ(InputPalette[0], (std::array<uint8_t, 4>{10, 20, 30, 255}));
-  EXPECT_EQ(InputPalette[1], (std::array<uint8_t, 4>{40, 50, 60, 255}));
-  EXPECT_EQ(InputPalette[2], (std::array<uint8_t, 4>{9, 9, 9, 9}));
+  EXPECT_EQ(palette_[0], (std::array<uint8_t, 4>{10, 20, 30, 255}));
+  EXPECT_EQ(palette_[1], (std::array<uint8_t, 4>{40, 50, 60, 255}));
+  EXPECT_EQ(palette_[2], (std::array<uint8_t, 4>{9, 9, 9, 9}));
 }
 
 TEST_F(TargaReaderTest, MapEntriesPast255AreConsumedAndIgnored) {
-  InputPalette.fill({7, 7, 7, 7});
+  palette_.fill({7, 7, 7, 7});
   Bytes map;
   for (uint8_t i = 0; i < 10; ++i) map.insert(map.end(), {i, i, i});
   ReadBytes(TargaFile({.MapType = 1, .ImageType = 1, .FirstIndex = 250, .MapLength = 10, .EntryBits = 24,
                        .Width = 2, .Depth = 8},
                       Concat({map, {251, 255}})));
   EXPECT_EQ(Row(0), (Bytes{251, 255}));
-  EXPECT_EQ(InputPalette[249], (std::array<uint8_t, 4>{7, 7, 7, 7}));
-  EXPECT_EQ(InputPalette[250], (std::array<uint8_t, 4>{0, 0, 0, 255}));
-  EXPECT_EQ(InputPalette[255], (std::array<uint8_t, 4>{5, 5, 5, 255}));
+  EXPECT_EQ(palette_[249], (std::array<uint8_t, 4>{7, 7, 7, 7}));
+  EXPECT_EQ(palette_[250], (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(palette_[255], (std::array<uint8_t, 4>{5, 5, 5, 255}));
 }
 
 TEST_F(TargaReaderTest, MapLongerThanOneBlockIsReadAcrossRefills) {
@@ -240,7 +240,7 @@ TEST_F(TargaReaderTest, MapLongerThanOneBlockIsReadAcrossRefills) {
                        .Width = 3, .Depth = 8},
                       Concat({Bytes(200, 0xEE), map, {3, 2, 1}})));
   EXPECT_EQ(Row(0), (Bytes{3, 2, 1}));
-  EXPECT_EQ(InputPalette[255], (std::array<uint8_t, 4>{255, 0, 1, 255}));
+  EXPECT_EQ(palette_[255], (std::array<uint8_t, 4>{255, 0, 1, 255}));
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +288,7 @@ struct VariantCase {
   Bytes File;                // empty: the Pillow-written file of that name
   Decoder Other;
   bool FiveBits = false;     // the colours come from 5-bit channels
-  bool Transparent = false;  // pixels may carry alpha, so OpaquePicture is cleared
+  bool Transparent = false;  // pixels may carry alpha, so the read may be transparent
 };
 
 class TargaVariantTest : public TargaReaderTest, public testing::WithParamInterface<VariantCase> {
@@ -317,12 +317,11 @@ TEST_P(TargaVariantTest, MatchesTheOtherDecoder) {
   std::string expected = DecodeIndependently(path, c.Other);
   if (c.FiveBits) expected = FiveBitChannels(expected);
 
-  OpaquePicture = true;
-  ReadTargaFile(path, buffer_, read_);
-  const RgbaPicture actual = ToRgba(buffer_, read_.Layout);
+  ReadTargaFile(path, buffer_, read_, palette_);
+  const RgbaPicture actual = ToRgba(buffer_, read_.Layout, palette_);
   ASSERT_EQ(size_t{actual.Width} * actual.Height * 4, expected.size());
   EXPECT_EQ(std::string(actual.Pixels.begin(), actual.Pixels.end()), expected);
-  EXPECT_EQ(OpaquePicture, !c.Transparent);
+  EXPECT_EQ(read_.MayBeTransparent, c.Transparent);
 }
 
 // Three stored rows of three pixels each, in file order.
@@ -493,7 +492,7 @@ TEST_F(TargaReaderTest, HugeHeaderEndsWithTheMemoryReport) {
   const Bytes header = TargaFile({.Width = 65535, .Height = 65535, .Depth = 32});
   WriteFileBytes(dir_ / "T.TGA", std::string(header.begin(), header.end()));
   fs::resize_file(dir_ / "T.TGA", header.size() + uint64_t{65535} * 65535 * 4);
-  EXPECT_EXIT(ReadTargaFile(dir_ / "T.TGA", buffer_, read_), testing::ExitedWithCode(1),
+  EXPECT_EXIT(ReadTargaFile(dir_ / "T.TGA", buffer_, read_, palette_), testing::ExitedWithCode(1),
               EscapeRegex("\nError: Not enough memory for picture buffer.\n"
                           "  (17179607040 bytes required, only 1000000 available.)\n"));
 }

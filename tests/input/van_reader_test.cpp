@@ -68,13 +68,14 @@ class VanReaderTest : public testing::Test {
   void ReadFrame(const Bytes& file, uint32_t frame) {
     WriteFileBytes(dir_ / "T.VAN", std::string(file.begin(), file.end()));
     ASSERT_TRUE(OpenInputFile((dir_ / "T.VAN").string()));
-    read_ = ReadVanFrame("T.VAN", frame, buffer_);
+    read_ = ReadVanFrame("T.VAN", frame, buffer_, palette_);
     CloseInputFile();
   }
 
   TempDir dir_;
   PictureBuffer buffer_;
   PictureRead read_;
+  InputColours palette_{};
 };
 
 TEST_F(VanReaderTest, FrameTwoOf320x200StartsAt1024Plus128000) {
@@ -92,11 +93,11 @@ TEST_F(VanReaderTest, FrameTwoOf320x200StartsAt1024Plus128000) {
 }
 
 TEST_F(VanReaderTest, PaletteHasSixBitComponents) {
-  InputPalette.fill({1, 2, 3, 4});
+  palette_.fill({1, 2, 3, 4});
   ReadFrame(VanFile(4, 2, 1), 0);
   // Entry 255: red 63, green 0, blue 63; stored blue, green, red, alpha.
-  EXPECT_EQ(InputPalette[255], (std::array<uint8_t, 4>{252, 0, 252, 255}));
-  EXPECT_EQ(InputPalette[5], (std::array<uint8_t, 4>{20, 248, 4, 255}));
+  EXPECT_EQ(palette_[255], (std::array<uint8_t, 4>{252, 0, 252, 255}));
+  EXPECT_EQ(palette_[5], (std::array<uint8_t, 4>{20, 248, 4, 255}));
   EXPECT_EQ(buffer_.Rows[1][3], FramePixel(0, 3, 1));
 }
 

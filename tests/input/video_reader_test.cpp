@@ -36,17 +36,16 @@ class VideoReaderTest : public testing::Test {
     StartInputBuffer();
   }
   void TearDown() override {
-    ForgetVideoDecoder();
+    ForgetVideoDecoder(cache_);
     if (buffer_.Rows != nullptr) FreePicture(buffer_);
     ReleaseInputBuffer();
-    OpaquePicture = true;
   }
 
   // Frame `frame` (0-based) of the clip as RGBA, read as the loader does:
   // with the clip open as the input file.
   std::string FrameRgba(const fs::path& clip, uint32_t frame) {
     EXPECT_TRUE(OpenInputFile(clip.string()));
-    read_ = ReadVideoFrame(clip.filename().string(), frame, buffer_);
+    read_ = ReadVideoFrame(clip.filename().string(), frame, buffer_, cache_);
     CloseInputFile();
     const std::string rgba = PictureRgba(buffer_, read_.Layout);
     FreePicture(buffer_);
@@ -56,6 +55,7 @@ class VideoReaderTest : public testing::Test {
   TempDir dir_;
   PictureBuffer buffer_;
   PictureRead read_;
+  VideoCache cache_;
 };
 
 struct ClipCase {
@@ -100,21 +100,21 @@ TEST_F(VideoReaderTest, EveryFrameMatchesFfmpegsDecoding) {
     const std::string expected = FfmpegFramesRgba(clip);
     ASSERT_EQ(expected.size(), kFrames * kFrameBytes);
 
-    const VideoFacts facts = VideoFactsOf(clip.string(), c.File);
+    const VideoFacts facts = VideoFactsOf(clip.string(), c.File, cache_);
     EXPECT_EQ(facts.FrameCount, kFrames);
     EXPECT_EQ(facts.Width, kWidth);
     EXPECT_EQ(facts.Height, kHeight);
-    OpaquePicture = true;
+    const bool alpha = std::string(c.File) == "ALPHA.MOV";
     int worst = 0;
     for (uint32_t frame = 0; frame < kFrames; ++frame) {
       worst = std::max(worst, LargestDifference(FrameRgba(clip, frame), FrameOf(expected, frame, kFrameBytes)));
+      EXPECT_EQ(read_.MayBeTransparent, alpha) << "frame " << frame;
     }
     EXPECT_LE(worst, c.Tolerance);
     EXPECT_EQ(read_.Layout, kLayoutBgra);
     EXPECT_EQ(read_.Width, kWidth);
     EXPECT_EQ(read_.Height, kHeight);
-    EXPECT_EQ(OpaquePicture, std::string(c.File) != "ALPHA.MOV");
-    ForgetVideoDecoder();
+    ForgetVideoDecoder(cache_);
   }
 }
 
@@ -143,7 +143,7 @@ TEST_F(VideoReaderTest, FramesOutOfOrderAreTheFramesInOrder) {
     MakeClip(clip, c.Encoding);
     std::vector<std::string> inOrder;
     for (int pass = 0; pass < 2; ++pass) {
-      const uint64_t before = VideoFramesDecoded();
+      const uint64_t before = VideoFramesDecoded(cache_);
       for (uint32_t frame = 0; frame < kFrames; ++frame) {
         const std::string rgba = FrameRgba(clip, frame);
         if (pass == 0) {
@@ -152,14 +152,14 @@ TEST_F(VideoReaderTest, FramesOutOfOrderAreTheFramesInOrder) {
           EXPECT_TRUE(rgba == inOrder[frame]) << "frame " << frame << " of the second pass";
         }
       }
-      EXPECT_EQ(VideoFramesDecoded() - before, kFrames) << "pass " << pass;
+      EXPECT_EQ(VideoFramesDecoded(cache_) - before, kFrames) << "pass " << pass;
     }
 
-    const uint64_t before = VideoFramesDecoded();
+    const uint64_t before = VideoFramesDecoded(cache_);
     for (uint32_t frame = kFrames; frame-- > 0;) {
       EXPECT_TRUE(FrameRgba(clip, frame) == inOrder[frame]) << "frame " << frame << " backwards";
     }
-    const uint64_t backwards = VideoFramesDecoded() - before;
+    const uint64_t backwards = VideoFramesDecoded(cache_) - before;
     // From the keyframe before: at most 10 frames each; from the start: a
     // triangle of frames.
     if (c.Seeks) {
@@ -168,13 +168,13 @@ TEST_F(VideoReaderTest, FramesOutOfOrderAreTheFramesInOrder) {
       EXPECT_EQ(backwards, kFrames * (kFrames + 1) / 2);
     }
 
-    const uint64_t beforeJump = VideoFramesDecoded();
+    const uint64_t beforeJump = VideoFramesDecoded(cache_);
     EXPECT_TRUE(FrameRgba(clip, 2) == inOrder[2]);
     EXPECT_TRUE(FrameRgba(clip, 45) == inOrder[45]);
     if (c.Seeks) {
-      EXPECT_LE(VideoFramesDecoded() - beforeJump, 3u + 10u);
+      EXPECT_LE(VideoFramesDecoded(cache_) - beforeJump, 3u + 10u);
     }
-    ForgetVideoDecoder();
+    ForgetVideoDecoder(cache_);
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(VideoReaderTest, RewrittenClipIsReadAnew) {
   MakeClip(clip, {"-c:v", "ffv1"});
   const std::string first = FrameRgba(clip, 0);
   MakeClip(clip, {"-c:v", "ffv1"}, "testsrc2=size=96x64:rate=25,negate", "1");
-  EXPECT_EQ(VideoFactsOf(clip.string(), "CLIP.MKV").FrameCount, 25u);
+  EXPECT_EQ(VideoFactsOf(clip.string(), "CLIP.MKV", cache_).FrameCount, 25u);
   const std::string second = FrameRgba(clip, 0);
   EXPECT_FALSE(second == first);
   EXPECT_TRUE(second == FrameOf(FfmpegFramesRgba(clip), 0, kFrameBytes));
@@ -205,7 +205,7 @@ TEST_F(VideoReaderTest, FirstVideoStreamIsRead) {
   constexpr size_t kSmallFrameBytes = size_t{48} * 32 * 4;
   ASSERT_EQ(expected.size(), kFrames * kSmallFrameBytes);
 
-  const VideoFacts facts = VideoFactsOf(clip.string(), "THREE.MKV");
+  const VideoFacts facts = VideoFactsOf(clip.string(), "THREE.MKV", cache_);
   EXPECT_EQ(facts.FrameCount, kFrames);
   EXPECT_EQ(facts.Width, 48);
   EXPECT_EQ(facts.Height, 32);

@@ -65,6 +65,7 @@ class ProcessEndTest : public testing::TestWithParam<EndCase> {
 int gMarkerFd = -1;
 void WriteA() { (void)!write(gMarkerFd, "A", 1); }
 void WriteB() { (void)!write(gMarkerFd, "B", 1); }
+void WriteLetter(void* letter) { (void)!write(gMarkerFd, static_cast<const char*>(letter), 1); }
 
 }  // namespace
 
@@ -115,4 +116,28 @@ TEST(ProcessEndHooksTest, RunLastRegisteredFirstAndOnlyOnce) {
       },
       testing::ExitedWithCode(130), "");
   EXPECT_EQ(ReadFileBytes(shared / "marker"), "BA");
+}
+
+// A hook with data runs with it at the end, like the others, unless its
+// owner dropped it; dropped slots are taken again, so records made and
+// dropped many times never fill the table.
+TEST(ProcessEndHooksTest, HooksOfRecordsRunWithTheirDataUnlessDropped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SharedDirectory shared;
+  EXPECT_EXIT(
+      {
+        gMarkerFd = open((shared / "marker").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        char dropped[] = "X";
+        for (int i = 0; i < 100; ++i) {
+          AtOrderlyEndOf(WriteLetter, dropped);
+          DropOrderlyEndOf(WriteLetter, dropped);
+        }
+        char kept[] = "C";
+        AtOrderlyEndOf(WriteLetter, kept);
+        AtOrderlyEndOf(WriteLetter, kept);  // already there
+        AtProcessEnd(WriteA);
+        EndProcess(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFileBytes(shared / "marker"), "AC");
 }

@@ -117,8 +117,8 @@ TEST_F(ComposeFrameTest, PlacementKeysMoveTheLayerOverTheRun) {
   EXPECT_EQ(lefts, (std::vector<int32_t>{0, 2, 4, 2}));
 }
 
-TEST_F(ComposeFrameTest, ColourMappedPicturesExpandThroughTheInputPalette) {
-  InputPalette[7] = {30, 20, 10, 255};  // blue, green, red, alpha
+TEST_F(ComposeFrameTest, ColourMappedPicturesExpandThroughTheirPalette) {
+  readers_.Palette[7] = {30, 20, 10, 255};  // blue, green, red, alpha
   AddPicture("P.TGA", IndexedPicture(2, 2, 7));
   Settle({"P.TGA", "/FT", "/B32"});
   EXPECT_FALSE(Compose(0).ColourMapped);
@@ -128,7 +128,9 @@ TEST_F(ComposeFrameTest, ColourMappedPicturesExpandThroughTheInputPalette) {
 TEST_F(ComposeFrameTest, KeptColourMappedPictureIsClippedInvertedAndPlaced) {
   AddPicture("P.TGA", IndexedPicture(4, 2, 7));
   Settle({"P.TGA", "/NM", "/CL1,0,2,2", "/INV", "/R4,2", "/LL"});
-  EXPECT_TRUE(Compose(0).ColourMapped);
+  const ComposedFrame frame = Compose(0);
+  EXPECT_TRUE(frame.ColourMapped);
+  EXPECT_EQ(frame.Colours, &readers_.Palette);  // what the indices stand for
   ASSERT_EQ(Composition.Frame.BytesPerRow, 4u);
   EXPECT_EQ(std::vector<uint8_t>(Composition.Frame.Rows[1], Composition.Frame.Rows[1] + 4), (std::vector<uint8_t>{248, 248, 0, 0}));
 }

@@ -132,7 +132,7 @@ void ComposeTest::Settle(const std::vector<std::string>& arguments) {
 
 ComposedFrame ComposeTest::Compose(uint32_t frame) {
   LoadLog.clear();
-  return ComposeFrameFrom(Composition, frame, LoadTestPicture);
+  return ComposeFrameFrom(Composition, frame, LoadTestPicture, readers_.Palette);
 }
 
 const std::vector<std::string>& ComposeTest::Loaded() const { return LoadLog; }

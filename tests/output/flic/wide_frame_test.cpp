@@ -37,11 +37,12 @@ struct WideCase {
 std::vector<std::string> ReadBackEveryFrame(const std::string& path, size_t frames) {
   std::vector<std::string> pictures;
   StartInputBuffer();
-  ForgetFlicFrame();
+  FlicFrameCache cache;
+  InputColours palette{};
   for (uint32_t frame = 0; frame < frames; ++frame) {
     PictureBuffer buffer;
     EXPECT_TRUE(OpenInputFile(path));
-    ReadFlicFrame("WIDE", frame, buffer);
+    ReadFlicFrame("WIDE", frame, buffer, cache, palette);
     CloseInputFile();
     std::string rows;
     for (uint32_t y = 0; y < buffer.RowCount; ++y)
@@ -49,7 +50,7 @@ std::vector<std::string> ReadBackEveryFrame(const std::string& path, size_t fram
     pictures.push_back(rows);
     FreePicture(buffer);
   }
-  ForgetFlicFrame();
+  ForgetFlicFrame(cache);
   ReleaseInputBuffer();
   return pictures;
 }

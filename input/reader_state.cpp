@@ -1,4 +1,0 @@
-#include "input/reader_state.h"
-
-std::array<std::array<uint8_t, 4>, 256> InputPalette{};
-bool OpaquePicture = false;
