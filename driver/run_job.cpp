@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "colour/colour_tree.h"
-#include "colour/square_table.h"
 #include "core/console_messages.h"
 #include "core/input_buffer.h"
 #include "core/job_settings.h"
@@ -20,7 +19,6 @@ void RunJob(const std::vector<std::string>& arguments) {
   // A run that ends early (an error, the ESC key) still gives back the
   // pictures its layers hold, before static destruction drops the table.
   AtOrderlyEnd(ReleaseLayers);
-  BuildSquareTable();
   // "/U" adds a palette file's colours while the arguments are read.
   ResetColourTree(JobSettings.MaxColors);
   StartInputBuffer();
