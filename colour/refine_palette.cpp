@@ -128,8 +128,6 @@ double PaletteError(std::span<const std::array<uint8_t, 3>> entries, const std::
 
 }  // namespace
 
-bool RefinedPaletteWanted = false;
-
 void FarthestFirstStart(std::span<std::array<uint8_t, 3>> entries, const std::vector<WeightedColour>& colours) {
   if (entries.empty() || colours.empty()) return;
   // Weighted squared distance of each colour to its nearest chosen entry.

@@ -11,10 +11,6 @@
 #include "colour/colour_histogram.h"
 #include "colour/nearest_entry.h"
 
-// "/HQ": the scanning pass gathers the histogram and the octree palette is
-// refined. Part of the run's settings; false at the start of every run.
-extern bool RefinedPaletteWanted;
-
 // Refines the palette BuildPalette made to fit the gathered colours, and
 // releases the histogram. A run of no more distinct colours than the palette
 // may hold (the larger of the octree's entries and the colour limit

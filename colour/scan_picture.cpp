@@ -177,7 +177,7 @@ void ScanPicture(const ComposedFrame& frame) {
     ScanIndices(frame.Picture, frame.Drawn);
   else
     ScanPixels(frame.Picture, frame.Drawn);
-  if (RefinedPaletteWanted) AddFrameToHistogram(frame);
+  if (JobSettings.RefinedPalette) AddFrameToHistogram(frame);
   HalveHeavyLeaves();
   ProgressDone();
 }

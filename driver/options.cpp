@@ -1,7 +1,6 @@
 // The left-to-right pass over the arguments.
 #include "driver/options.h"
 
-#include "colour/refine_palette.h"
 #include "core/fatal_error.h"
 #include "driver/input_list.h"
 #include "core/job_settings.h"
@@ -30,7 +29,6 @@ void ResetJobSettings() {
   JobSettings = JobSettingsRecord{};
   JobSettings.Quiet = quiet;
   JobSettings.MaxColors = maxColors;
-  RefinedPaletteWanted = false;
 }
 
 void StartArguments() {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "colour/palette_file.h"
-#include "colour/refine_palette.h"
 #include "core/fatal_error.h"
 #include "core/job_settings.h"
 #include "driver/option_numbers.h"
@@ -228,7 +227,7 @@ void ApplyGreyPalette(const Argument& argument) {
 
 void ApplyFixed332(const Argument&) { JobSettings.PaletteKind = PaletteKindCode::Fixed332; }
 
-void ApplyRefinedPalette(const Argument&) { RefinedPaletteWanted = true; }
+void ApplyRefinedPalette(const Argument&) { JobSettings.RefinedPalette = true; }
 void ApplyPlainPalette(const Argument&) { JobSettings.PlainPaletteAsked = true; }
 void ApplyPalettePerFrame(const Argument&) { JobSettings.PalettePerFrame = true; }
 

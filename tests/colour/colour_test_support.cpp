@@ -14,7 +14,6 @@ void ResetColourState() {
   ResetColourTree(kPaletteColourLimit);
   ReleaseRefinedPalette();
   JobSettings = JobSettingsRecord{};
-  RefinedPaletteWanted = false;
   JobSettings.Quiet = true;  // no progress lines among the test output
   Palette.fill({0, 0, 0});
   FreePicture(CurrentFrame);

@@ -307,7 +307,7 @@ Rgb Smooth(uint32_t x, uint32_t y) {
 }
 
 void ScanAndBuild(bool refine) {
-  RefinedPaletteWanted = refine;
+  JobSettings.RefinedPalette = refine;
   SetCurrentFrame(60, 48, Smooth);
   ScanPicture(ComposedFrame{CurrentFrame, DrawnRect, false});
   SetColourLimit(kPaletteColourLimit);
