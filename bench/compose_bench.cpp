@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "colour/colour_run.h"
 #include "core/grey_weights.h"
 #include "core/input_buffer.h"
 #include "core/job_settings.h"
@@ -83,7 +84,8 @@ void BM_Compose(benchmark::State& state, const std::vector<std::string>& argumen
   JobSettings = JobSettingsRecord{};
   JobSettings.Quiet = true;  // "/Q" acts only on a real command line
   StartInputBuffer();
-  ReadArguments(arguments);
+  ColourRun colour;  // no "/U" here: nothing is read into it
+  ReadArguments(arguments, colour);
   SettleArguments();
   BuildGreyWeights();
   BuildGammaTables();

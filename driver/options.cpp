@@ -40,15 +40,17 @@ void StartArguments() {
   NewLayer();
 }
 
-void ReadArguments(const std::vector<std::string>& arguments) {
+void ReadArguments(const std::vector<std::string>& arguments, ColourRun& colour) {
   StartArguments();
   StartArgumentSource(arguments);
   Argument argument;
   while (NextArgument(argument)) {
     if (IsAbsolutePictureSpec(argument)) {
       AddInputSpec(argument.Typed);
-    } else if (OptionHandler apply = FindOption(argument.Text)) {
-      apply(argument);
+    } else if (const OptionHandlers option = FindOption(argument.Text); option.Apply != nullptr) {
+      option.Apply(argument);
+    } else if (option.ApplyToColour != nullptr) {
+      option.ApplyToColour(argument, colour);
     } else if (argument.FirstCharacter == '@') {
       OpenResponseFile(argument);
     } else if (argument.FirstCharacter == '/') {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "colour/colour_run.h"
 #include "colour/palette_file.h"
 #include "core/fatal_error.h"
 #include "core/job_settings.h"
@@ -231,4 +232,6 @@ void ApplyRefinedPalette(const Argument&) { JobSettings.RefinedPalette = true; }
 void ApplyPlainPalette(const Argument&) { JobSettings.PlainPaletteAsked = true; }
 void ApplyPalettePerFrame(const Argument&) { JobSettings.PalettePerFrame = true; }
 
-void ApplyPaletteFile(const Argument& argument) { ReadPaletteFile(argument.Typed.substr(kShortSwitch)); }
+void ApplyPaletteFile(const Argument& argument, ColourRun& colour) {
+  ReadPaletteFile(colour.Tree, argument.Typed.substr(kShortSwitch));
+}

@@ -1,6 +1,7 @@
 // One run of qor: read and settle the arguments, then produce the output.
 #include <vector>
 
+#include "colour/colour_run.h"
 #include "colour/colour_tree.h"
 #include "core/console_messages.h"
 #include "core/input_buffer.h"
@@ -19,13 +20,16 @@ void RunJob(const std::vector<std::string>& arguments) {
   // A run that ends early (an error, the ESC key) still gives back the
   // pictures its layers hold, before static destruction drops the table.
   AtOrderlyEnd(ReleaseLayers);
-  // "/U" adds a palette file's colours while the arguments are read.
-  ResetColourTree(JobSettings.MaxColors);
+  // The run's colour state: "/U" adds a palette file's colours to its tree
+  // while the arguments are read. An early end leaves it on this stack,
+  // where its blocks are still reachable.
+  ColourRun colour;
+  ResetColourTree(colour.Tree, JobSettings.MaxColors);
   StartInputBuffer();
   StartOutputBuffer();
-  ReadArguments(arguments);
+  ReadArguments(arguments, colour);
   SettleArguments();
-  ProduceOutput();
+  ProduceOutput(colour);
   ReleaseLayers();
   ReleaseOutputBuffer();
   ReleaseInputBuffer();

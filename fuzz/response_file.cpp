@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "colour/colour_run.h"
 #include "driver/options.h"
 #include "fuzz/fuzz_support.h"
 
@@ -12,11 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzInput(data, size, "F.RSP");
   char previous[PATH_MAX];
   if (getcwd(previous, sizeof previous) == nullptr || chdir(FuzzDirectory().c_str()) != 0) return 0;
-  RunUntilEnd([] {
+  ColourRun colour;  // what "/U" lines read into
+  RunUntilEnd([&colour] {
     StartArguments();
-    ReadArguments({"@F.RSP"});
+    ReadArguments({"@F.RSP"}, colour);
     SettleArguments();
   });
+  ReleaseTree(colour.Tree);
   if (chdir(previous) != 0) return 0;
   return 0;
 }

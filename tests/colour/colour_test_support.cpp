@@ -9,17 +9,17 @@
 #include "input/reader_state.h"
 #include "processing/compose.h"
 
-void ResetColourState() {
-  LeafLevel = 6;
-  ResetColourTree(kPaletteColourLimit);
-  ReleaseRefinedPalette();
+void ResetColourState(ColourRun& colour) {
+  colour.Tree.LeafLevel = 6;
+  ResetColourTree(colour.Tree, kPaletteColourLimit);
+  ReleaseRefinedPalette(colour);
   JobSettings = JobSettingsRecord{};
   JobSettings.Quiet = true;  // no progress lines among the test output
   Palette.fill({0, 0, 0});
   FreePicture(CurrentFrame);
   DrawnRect = DrawnRectangle{};
   BuildGreyWeights();
-  ReleaseErrorTable();
+  ReleaseErrorTable(colour.Diffusion);
   SetAvailableMemoryForTest(std::nullopt);
 }
 

@@ -8,18 +8,22 @@
 #include <cstdint>
 #include <functional>
 
+#include "colour/colour_run.h"
 #include "core/picture_buffer.h"
 
 using Rgb = std::array<uint8_t, 3>;  // red, green, blue
 
-// LeafLevel 6, an empty tree with limit 256, default settings (quiet), a zero
-// palette, no current frame, grey weights made, no error table.
-void ResetColourState();
+// For `colour`: LeafLevel 6, an empty tree with limit 256, nothing gathered
+// or refined, no error table; and default settings (quiet), a zero palette,
+// no current frame, grey weights made.
+void ResetColourState(ColourRun& colour);
 
+// Each test has a colour run of its own, `Colour`.
 class ColourTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetColourState(); }
-  void TearDown() override { ResetColourState(); }
+  void SetUp() override { ResetColourState(Colour); }
+  void TearDown() override { ResetColourState(Colour); }
+  ColourRun Colour;
 };
 
 // CurrentFrame := a width x height true-colour frame (alpha 255) whose pixel

@@ -76,6 +76,7 @@ void ArgumentTest::SetUp() {
 
 void ArgumentTest::TearDown() {
   ReleaseLayers();
+  ReleaseTree(colour_.Tree);
   ReleaseInputBuffer();
   std::filesystem::current_path(savedDirectory_);
 }
@@ -90,10 +91,10 @@ void ArgumentTest::WritePictures(const std::vector<std::string>& names, uint16_t
   for (const std::string& name : names) WriteFile(name, TargaBytes(width, height));
 }
 
-void ArgumentTest::Read(const std::vector<std::string>& arguments) { ReadArguments(arguments); }
+void ArgumentTest::Read(const std::vector<std::string>& arguments) { ReadArguments(arguments, colour_); }
 
 void ArgumentTest::ReadAndSettle(const std::vector<std::string>& arguments) {
-  ReadArguments(arguments);
+  ReadArguments(arguments, colour_);
   SettleArguments();
 }
 
