@@ -89,11 +89,14 @@ void GatherPixels(ScanBatch& batch, const uint8_t* first, uint32_t count) {
 
 // Everything gathered goes into the tree; the batch is empty afterwards.
 void AddBatch(ColourTreeRecord& tree, ScanBatch& batch) {
-  for (uint32_t slot = 0; slot < batch.GroupCount; ++slot) {
-    const ScanBatch::Group& group = batch.Groups[slot];
+  uint16_t* const slotOfKey = batch.SlotOfKey.data();
+  const ScanBatch::Group* const groups = batch.Groups.data();
+  const uint32_t groupCount = batch.GroupCount;
+  for (uint32_t slot = 0; slot < groupCount; ++slot) {
+    const ScanBatch::Group& group = groups[slot];
     AddColourGroup(tree, {RedOf(group.Pixel), GreenOf(group.Pixel), BlueOf(group.Pixel), group.Weight, group.SumRed,
                           group.SumGreen, group.SumBlue});
-    batch.SlotOfKey[group.Key] = 0;
+    slotOfKey[group.Key] = 0;
   }
   batch.GroupCount = 0;
 }

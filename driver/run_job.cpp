@@ -21,8 +21,9 @@ void RunJob(const std::vector<std::string>& arguments) {
   // pictures its layers hold, before static destruction drops the table.
   AtOrderlyEnd(ReleaseLayers);
   // The run's colour state: "/U" adds a palette file's colours to its tree
-  // while the arguments are read. An early end leaves it on this stack,
-  // where its blocks are still reachable.
+  // while the arguments are read. ProduceOutput gives its tree back; a run
+  // that ends early exits with the record still on this stack, its memory
+  // still reachable.
   ColourRun colour;
   ResetColourTree(colour.Tree, JobSettings.MaxColors);
   StartInputBuffer();
