@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "colour/colour_run.h"
 #include "colour/colour_tree.h"
 #include "colour/map_frame.h"
 #include "core/frame_source.h"
@@ -68,34 +69,36 @@ void CopyPhotoTo(PictureBuffer& frame) {
 
 void BM_ScanPicture(benchmark::State& state) {
   PrepareRun();
+  ColourRun colour;
   for (auto _ : state) {
-    LeafLevel = 6;
-    ResetColourTree(kPaletteColourLimit);
-    ScanPicture(PhotoComposed());
-    benchmark::DoNotOptimize(ColourTreeLeafCount());
+    colour.Tree.LeafLevel = 6;
+    ResetColourTree(colour.Tree, kPaletteColourLimit);
+    ScanPicture(colour, PhotoComposed());
+    benchmark::DoNotOptimize(ColourTreeLeafCount(colour.Tree));
   }
+  ReleaseTree(colour.Tree);
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_ScanPicture)->Unit(benchmark::kMillisecond);
 
 void BM_MapFrame(benchmark::State& state, DitherKindCode dither) {
   PrepareRun();
-  LeafLevel = 6;
-  ResetColourTree(kPaletteColourLimit);
-  ScanPicture(PhotoComposed());
-  BuildPalette();
+  ColourRun colour;
+  ResetColourTree(colour.Tree, kPaletteColourLimit);
+  ScanPicture(colour, PhotoComposed());
+  BuildPalette(colour.Tree);
   JobSettings.DitherKind = dither;
-  StartErrorTable();
+  StartErrorTable(colour.Diffusion);
   PictureBuffer frame;
   for (auto _ : state) {
     state.PauseTiming();
     CopyPhotoTo(frame);
     state.ResumeTiming();
-    MapFrame(frame, kWholePhoto);
+    MapFrame(colour, frame, kWholePhoto);
   }
   FreePicture(frame);
-  ReleaseErrorTable();
-  ReleaseTree();
+  ReleaseErrorTable(colour.Diffusion);
+  ReleaseTree(colour.Tree);
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
@@ -115,12 +118,13 @@ void BM_PackPixels(benchmark::State& state, uint32_t bytesPerPixel) {
   PrepareRun();
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
   JobSettings.BytesPerPixel = static_cast<uint16_t>(bytesPerPixel);
+  ColourRun colour;
   PictureBuffer frame;
   for (auto _ : state) {
     state.PauseTiming();
     CopyPhotoTo(frame);
     state.ResumeTiming();
-    MapFrame(frame, kWholePhoto);
+    MapFrame(colour, frame, kWholePhoto);
   }
   FreePicture(frame);
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -135,20 +139,21 @@ void BM_PicturePalette(benchmark::State& state) {
   JobSettings.PaletteKind = PaletteKindCode::OptimalPerPicture;
   JobSettings.DitherKind = DitherKindCode::FloydSteinberg;
   const DrawnRectangle corner{0, 0, 319, 199};
-  StartErrorTable();
+  ColourRun colour;
+  StartErrorTable(colour.Diffusion);
   PictureBuffer frame;
   for (auto _ : state) {
     state.PauseTiming();
     CopyPhotoTo(frame);
     state.ResumeTiming();
-    ResetColourTree(kPaletteColourLimit);
-    ScanPicture({frame, corner, false});
-    BuildPalette();
-    MapFrame(frame, corner);
-    ReleaseTree();
+    ResetColourTree(colour.Tree, kPaletteColourLimit);
+    ScanPicture(colour, {frame, corner, false});
+    BuildPalette(colour.Tree);
+    MapFrame(colour, frame, corner);
+    ReleaseTree(colour.Tree);
   }
   FreePicture(frame);
-  ReleaseErrorTable();
+  ReleaseErrorTable(colour.Diffusion);
   state.SetItemsProcessed(state.iterations() * 320 * 200);
 }
 BENCHMARK(BM_PicturePalette)->Unit(benchmark::kMillisecond);

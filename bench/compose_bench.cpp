@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "colour/colour_run.h"
 #include "core/grey_weights.h"
 #include "core/input_buffer.h"
 #include "core/job_settings.h"
@@ -84,7 +85,8 @@ void BM_Compose(benchmark::State& state, const std::vector<std::string>& argumen
   JobSettings.Quiet = true;  // "/Q" acts only on a real command line
   StartInputBuffer();
   ReaderContext readers;
-  ReadArguments(arguments, readers);
+  ColourRun colour;  // no "/U" here: nothing is read into it
+  ReadArguments(arguments, readers, colour);
   SettleArguments(readers);
   BuildGreyWeights();
   BuildGammaTables();

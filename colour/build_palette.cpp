@@ -52,9 +52,9 @@ void Extract(TreeNode* node, IndexTable& leaves, int32_t& entries) {
   leaves[index] = node;
 }
 
-int32_t ExtractAll(IndexTable& leaves) {
+int32_t ExtractAll(const ColourTreeRecord& tree, IndexTable& leaves) {
   int32_t entries = 0;
-  Extract(ColourTree.Root, leaves, entries);
+  Extract(tree.Root, leaves, entries);
   return entries;
 }
 
@@ -148,38 +148,38 @@ void ClearMarks(TreeNode* node) {
 
 }  // namespace
 
-void RenumberPaletteEntries(const std::array<uint8_t, kPaletteColourLimit>& newIndex) {
-  MarkNewIndices(ColourTree.Root, newIndex);
-  ClearMarks(ColourTree.Root);
-  ForgetMappingTable();
+void RenumberPaletteEntries(ColourTreeRecord& tree, const std::array<uint8_t, kPaletteColourLimit>& newIndex) {
+  MarkNewIndices(tree.Root, newIndex);
+  ClearMarks(tree.Root);
+  ForgetMappingTable(tree.Mapping);
 }
 
-void BuildPalette(int32_t entryLimit) {
-  if (ColourTree.LeafCount <= 0) return;
+void BuildPalette(ColourTreeRecord& tree, int32_t entryLimit) {
+  if (tree.LeafCount <= 0) return;
   entryLimit = std::clamp(entryLimit, 1, kPaletteColourLimit);
-  ColourTree.Limit = entryLimit;
-  ReduceTree();
+  tree.Limit = entryLimit;
+  ReduceTree(tree);
 
   IndexTable leaves{};
-  const int32_t extracted = ExtractAll(leaves);
+  const int32_t extracted = ExtractAll(tree, leaves);
 
   // The tree is built again from the entries alone, so each entry owns one
   // leaf and the standard colours find their place among them.
-  ResetColourTree(kPaletteColourLimit);
+  ResetColourTree(tree, kPaletteColourLimit);
   for (int32_t index = 0; index < extracted; ++index) {
     const std::array<uint8_t, 3>& entry = Palette[index];
-    AddColour(entry[0], entry[1], entry[2], kEntryWeight);
+    AddColour(tree, entry[0], entry[1], entry[2], kEntryWeight);
   }
   for (const std::array<uint8_t, 3>& colour : kStandardColours) {
-    if (ColourTree.LeafCount >= entryLimit) break;
-    AddColour(colour[0], colour[1], colour[2], kStandardColourWeight);
+    if (tree.LeafCount >= entryLimit) break;
+    AddColour(tree, colour[0], colour[1], colour[2], kStandardColourWeight);
   }
 
   leaves.fill(nullptr);
-  const int32_t entries = ExtractAll(leaves);
-  if (ColourTree.Root != nullptr && !ColourTree.Root->IsLeaf)
-    Complete(ColourTree.Root, 0, 0, 0, 0, leaves, ComponentsOfEntries(entries));
-  ForgetMappingTable();  // the leaves' counts became indices
+  const int32_t entries = ExtractAll(tree, leaves);
+  if (tree.Root != nullptr && !tree.Root->IsLeaf)
+    Complete(tree.Root, 0, 0, 0, 0, leaves, ComponentsOfEntries(entries));
+  ForgetMappingTable(tree.Mapping);  // the leaves' counts became indices
   PollEscape();
 }
 

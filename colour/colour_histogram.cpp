@@ -13,80 +13,62 @@ namespace {
 // times a count (the most the low-bit sums can reach) fits as well.
 constexpr uint32_t kHeavyBinCount = 1u << 28;
 
-// While there are few colours only the exact colours are counted, and the
-// bins are made from them when taken; with one colour too many the exact
-// colours are poured into the bins and dropped, and the bins go on.
-std::vector<HistogramBin> Histogram;  // kHistogramBinCount bins once the exact colours are dropped
-bool HistogramHoldsColours = false;
-bool HeavyBinSeen = false;  // a bin (or the exact colours' total) reached kHeavyBinCount during this frame
-
-// The exact colours in an open hash table of twice the colours it may keep,
-// so probes stay short; linear probing. A slot's colour is its blue, green,
-// red with kSlotUsed set, or 0 while the slot is free. Their total count
-// stays below kHeavyBinCount (after each frame's halving), so every bin made
-// from them does as well.
+// The exact colours' table (see ExactSlot) has twice the slots of the colours
+// it may keep. Their total count stays below kHeavyBinCount (after each
+// frame's halving), so every bin made from them does as well.
 constexpr uint32_t kExactSlotBits = 15;
 constexpr uint32_t kExactSlotMask = (1u << kExactSlotBits) - 1;
 constexpr uint32_t kSlotUsed = 0x01000000;
 static_assert(2 * kExactColourLimit <= (1u << kExactSlotBits));
 
-struct ExactSlot {
-  uint32_t Colour;
-  uint32_t Count;
-};
-
-std::vector<ExactSlot> ExactSlots;  // made on first use; released when dropped
-uint32_t ExactCount = 0;
-uint64_t ExactTotal = 0;
-bool ExactDropped = false;
-
-void AddToBin(uint32_t pixel, uint32_t weight) {  // blue, green, red in the low three bytes
+void AddToBin(ColourHistogram& histogram, uint32_t pixel, uint32_t weight) {  // blue, green, red in the low three bytes
   const auto blue = static_cast<uint8_t>(pixel);
   const auto green = static_cast<uint8_t>(pixel >> 8);
   const auto red = static_cast<uint8_t>(pixel >> 16);
   constexpr uint32_t lowMask = kBinWidth - 1;
-  HistogramBin& bin = Histogram[HistogramBinOf(red, green, blue)];
+  HistogramBin& bin = histogram.Bins[HistogramBinOf(red, green, blue)];
   bin.Count += weight;
   bin.LowRed += (red & lowMask) * weight;
   bin.LowGreen += (green & lowMask) * weight;
   bin.LowBlue += (blue & lowMask) * weight;
-  HeavyBinSeen = HeavyBinSeen || bin.Count >= kHeavyBinCount;
+  histogram.HeavyBinSeen = histogram.HeavyBinSeen || bin.Count >= kHeavyBinCount;
 }
 
-void DropExactColours() {
-  Histogram.assign(kHistogramBinCount, HistogramBin{});
-  for (const ExactSlot& slot : ExactSlots)
-    if (slot.Colour != 0) AddToBin(slot.Colour & ~kSlotUsed, slot.Count);
-  std::vector<ExactSlot>().swap(ExactSlots);
-  ExactDropped = true;
+void DropExactColours(ColourHistogram& histogram) {
+  histogram.Bins.assign(kHistogramBinCount, HistogramBin{});
+  for (const ExactSlot& slot : histogram.ExactSlots)
+    if (slot.Colour != 0) AddToBin(histogram, slot.Colour & ~kSlotUsed, slot.Count);
+  std::vector<ExactSlot>().swap(histogram.ExactSlots);
+  histogram.ExactDropped = true;
 }
 
-void AddColour(uint32_t pixel, uint32_t weight) {  // blue, green, red in the low three bytes
-  if (ExactDropped) {
-    AddToBin(pixel, weight);
+void AddColour(ColourHistogram& histogram, uint32_t pixel, uint32_t weight) {  // blue, green, red in the low three bytes
+  if (histogram.ExactDropped) {
+    AddToBin(histogram, pixel, weight);
     return;
   }
+  ExactSlot* const slots = histogram.ExactSlots.data();
   const uint32_t key = pixel | kSlotUsed;
   uint32_t slot = (pixel * 0x9E3779B1u) >> (32 - kExactSlotBits);
-  while (ExactSlots[slot].Colour != key) {
-    if (ExactSlots[slot].Colour == 0) {
-      if (ExactCount == kExactColourLimit) {
-        DropExactColours();
-        AddToBin(pixel, weight);
+  while (slots[slot].Colour != key) {
+    if (slots[slot].Colour == 0) {
+      if (histogram.ExactCount == kExactColourLimit) {
+        DropExactColours(histogram);
+        AddToBin(histogram, pixel, weight);
         return;
       }
-      ExactSlots[slot].Colour = key;
-      ++ExactCount;
+      slots[slot].Colour = key;
+      ++histogram.ExactCount;
       break;
     }
     slot = (slot + 1) & kExactSlotMask;
   }
-  ExactSlots[slot].Count += weight;
-  ExactTotal += weight;
-  HeavyBinSeen = HeavyBinSeen || ExactTotal >= kHeavyBinCount;
+  slots[slot].Count += weight;
+  histogram.ExactTotal += weight;
+  histogram.HeavyBinSeen = histogram.HeavyBinSeen || histogram.ExactTotal >= kHeavyBinCount;
 }
 
-void AddIndices(const PictureBuffer& picture, const MapArea& area, const InputColours& colours) {
+void AddIndices(ColourHistogram& histogram, const PictureBuffer& picture, const MapArea& area, const InputColours& colours) {
   std::array<uint32_t, 256> counts{};
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     const uint8_t* row = picture.Rows[y];
@@ -95,12 +77,12 @@ void AddIndices(const PictureBuffer& picture, const MapArea& area, const InputCo
   for (size_t index = 0; index < counts.size(); ++index) {
     if (counts[index] == 0) continue;
     const std::array<uint8_t, 4>& entry = colours[index];  // blue, green, red, alpha
-    AddColour(uint32_t{entry[0]} | uint32_t{entry[1]} << 8 | uint32_t{entry[2]} << 16, counts[index]);
+    AddColour(histogram, uint32_t{entry[0]} | uint32_t{entry[1]} << 8 | uint32_t{entry[2]} << 16, counts[index]);
   }
 }
 
 // Runs of equal pixels within a row are added once.
-void AddPixels(const PictureBuffer& picture, const MapArea& area) {
+void AddPixels(ColourHistogram& histogram, const PictureBuffer& picture, const MapArea& area) {
   constexpr uint32_t rgbMask = 0x00FFFFFF;
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     const uint8_t* pixel = picture.Rows[y] + kTrueColourBytes * area.Left;
@@ -114,29 +96,29 @@ void AddPixels(const PictureBuffer& picture, const MapArea& area) {
         ++runLength;
         continue;
       }
-      if (runLength > 0) AddColour(runPixel, runLength);
+      if (runLength > 0) AddColour(histogram, runPixel, runLength);
       runPixel = value;
       runLength = 1;
     }
-    if (runLength > 0) AddColour(runPixel, runLength);
+    if (runLength > 0) AddColour(histogram, runPixel, runLength);
   }
 }
 
-void HalveIfHeavy() {
-  if (!HeavyBinSeen) return;
-  HeavyBinSeen = false;
-  for (HistogramBin& bin : Histogram) {
+void HalveIfHeavy(ColourHistogram& histogram) {
+  if (!histogram.HeavyBinSeen) return;
+  histogram.HeavyBinSeen = false;
+  for (HistogramBin& bin : histogram.Bins) {
     bin.Count >>= 1;
     bin.LowRed >>= 1;
     bin.LowGreen >>= 1;
     bin.LowBlue >>= 1;
   }
   // A colour seen stays, however light: its presence is what makes a run exact.
-  ExactTotal = 0;
-  for (ExactSlot& slot : ExactSlots) {
+  histogram.ExactTotal = 0;
+  for (ExactSlot& slot : histogram.ExactSlots) {
     if (slot.Colour == 0) continue;
     slot.Count = std::max(slot.Count >> 1, 1u);
-    ExactTotal += slot.Count;
+    histogram.ExactTotal += slot.Count;
   }
 }
 
@@ -148,10 +130,10 @@ WeightedColour ExactColourOf(const ExactSlot& slot) {
   return {HistogramBinOfPixel(slot.Colour), slot.Count, red * count, green * count, blue * count};
 }
 
-std::vector<WeightedColour> TakeExactColours() {
+std::vector<WeightedColour> TakeExactColours(const ColourHistogram& histogram) {
   std::vector<ExactSlot> used;
-  used.reserve(ExactCount);
-  for (const ExactSlot& slot : ExactSlots)
+  used.reserve(histogram.ExactCount);
+  for (const ExactSlot& slot : histogram.ExactSlots)
     if (slot.Colour != 0) used.push_back(slot);
   // Red, green, blue from the top bits down: bin order, then colour order in a bin.
   const auto key = [](const ExactSlot& slot) {
@@ -182,10 +164,10 @@ std::vector<WeightedColour> BinsOfExactColours(const std::vector<WeightedColour>
   return bins;
 }
 
-std::vector<WeightedColour> BinsOfHistogram() {
+std::vector<WeightedColour> BinsOfHistogram(const ColourHistogram& histogram) {
   std::vector<WeightedColour> colours;
-  for (uint32_t index = 0; index < Histogram.size(); ++index) {
-    const HistogramBin& bin = Histogram[index];
+  for (uint32_t index = 0; index < histogram.Bins.size(); ++index) {
+    const HistogramBin& bin = histogram.Bins[index];
     if (bin.Count == 0) continue;
     // The bin's corner times its count, plus the low bits' sums.
     const int64_t red = (index >> (2 * kHistogramBits)) << kBinShift;
@@ -199,39 +181,39 @@ std::vector<WeightedColour> BinsOfHistogram() {
 
 }  // namespace
 
-void AddFrameToHistogram(const ComposedFrame& frame) {
+void AddFrameToHistogram(ColourHistogram& histogram, const ComposedFrame& frame) {
   const MapArea area = AreaToMap(frame.Picture, frame.Drawn, frame.ColourMapped ? 1 : kTrueColourBytes);
   if (area.IsEmpty()) return;
-  if (!HistogramHoldsColours) ExactSlots.assign(size_t{1} << kExactSlotBits, ExactSlot{});
+  if (!histogram.HoldsColours) histogram.ExactSlots.assign(size_t{1} << kExactSlotBits, ExactSlot{});
   if (frame.ColourMapped)
-    AddIndices(frame.Picture, area, *frame.Colours);
+    AddIndices(histogram, frame.Picture, area, *frame.Colours);
   else
-    AddPixels(frame.Picture, area);
-  HistogramHoldsColours = true;
-  HalveIfHeavy();
+    AddPixels(histogram, frame.Picture, area);
+  histogram.HoldsColours = true;
+  HalveIfHeavy(histogram);
 }
 
-bool HistogramIsEmpty() { return !HistogramHoldsColours; }
+bool HistogramIsEmpty(const ColourHistogram& histogram) { return !histogram.HoldsColours; }
 
-GatheredColours TakeGatheredColours() {
+GatheredColours TakeGatheredColours(ColourHistogram& histogram) {
   GatheredColours gathered;
-  gathered.ExactKept = HistogramHoldsColours && !ExactDropped;
+  gathered.ExactKept = histogram.HoldsColours && !histogram.ExactDropped;
   if (gathered.ExactKept) {
-    gathered.Exact = TakeExactColours();
+    gathered.Exact = TakeExactColours(histogram);
     gathered.Bins = BinsOfExactColours(gathered.Exact);
   } else {
-    gathered.Bins = BinsOfHistogram();
+    gathered.Bins = BinsOfHistogram(histogram);
   }
-  ReleaseHistogram();
+  ReleaseHistogram(histogram);
   return gathered;
 }
 
-void ReleaseHistogram() {
-  std::vector<HistogramBin>().swap(Histogram);
-  std::vector<ExactSlot>().swap(ExactSlots);
-  ExactCount = 0;
-  ExactTotal = 0;
-  ExactDropped = false;
-  HistogramHoldsColours = false;
-  HeavyBinSeen = false;
+void ReleaseHistogram(ColourHistogram& histogram) {
+  std::vector<HistogramBin>().swap(histogram.Bins);
+  std::vector<ExactSlot>().swap(histogram.ExactSlots);
+  histogram.ExactCount = 0;
+  histogram.ExactTotal = 0;
+  histogram.ExactDropped = false;
+  histogram.HoldsColours = false;
+  histogram.HeavyBinSeen = false;
 }

@@ -57,10 +57,33 @@ struct GatheredColours {
   bool ExactKept = false;             // false when the exact colours were dropped
 };
 
+// While there are few colours only the exact colours are counted, and the
+// bins are made from them when taken; with one colour too many the exact
+// colours are poured into the bins and dropped, and the bins go on.
+//
+// The exact colours sit in an open hash table of twice the colours it may
+// keep, so probes stay short; linear probing. A slot's colour is its blue,
+// green, red with a used mark, or 0 while the slot is free.
+struct ExactSlot {
+  uint32_t Colour;
+  uint32_t Count;
+};
+
+// The colours one run gathers; part of its ColourRun (colour_run.h).
+struct ColourHistogram {
+  std::vector<HistogramBin> Bins;     // kHistogramBinCount bins once the exact colours are dropped
+  bool HoldsColours = false;
+  bool HeavyBinSeen = false;          // a bin (or the exact colours' total) grew heavy during this frame
+  std::vector<ExactSlot> ExactSlots;  // made on first use; released when dropped
+  uint32_t ExactCount = 0;
+  uint64_t ExactTotal = 0;
+  bool ExactDropped = false;
+};
+
 // Adds the drawn rectangle of a composed frame: indices into its Colours when it
 // is colour-mapped, else 4-byte pixels. The histogram is made on first use.
-void AddFrameToHistogram(const ComposedFrame& frame);
-bool HistogramIsEmpty();
+void AddFrameToHistogram(ColourHistogram& histogram, const ComposedFrame& frame);
+bool HistogramIsEmpty(const ColourHistogram& histogram);
 // The gathered colours; the histogram is released and starts empty again.
-GatheredColours TakeGatheredColours();
-void ReleaseHistogram();
+GatheredColours TakeGatheredColours(ColourHistogram& histogram);
+void ReleaseHistogram(ColourHistogram& histogram);

@@ -6,44 +6,41 @@
 #include "colour/node_pool.h"
 #include "colour/tree_node.h"
 
-uint8_t LeafLevel = 6;
-ColourTreeRecord ColourTree;
-
 namespace {
 
 constexpr int64_t kHeavyLeafLimit = 1'000'000'000;
 
-void EmptyTree() {
-  ForgetMappingTable();
-  ReleaseAllTreeNodes();
-  ColourTree.Root = nullptr;
-  ColourTree.LeafCount = 0;
-  ColourTree.NodeCount = 0;
+void EmptyTree(ColourTreeRecord& tree) {
+  ForgetMappingTable(tree.Mapping);
+  ReleaseAllTreeNodes(tree.Nodes);
+  tree.Root = nullptr;
+  tree.LeafCount = 0;
+  tree.NodeCount = 0;
 }
 
-// The interior nodes at depth LeafLevel - 1, depth first in octant order.
-void CollectInOrder(TreeNode* node, unsigned depth, std::vector<TreeNode*>& found) {
+// The interior nodes at depth leafLevel - 1, depth first in octant order.
+void CollectInOrder(TreeNode* node, unsigned depth, unsigned leafLevel, std::vector<TreeNode*>& found) {
   if (node == nullptr || node->IsLeaf) return;
-  if (depth + 1 == LeafLevel) {
+  if (depth + 1 == leafLevel) {
     found.push_back(node);
     return;
   }
-  for (TreeNode* child : node->Children) CollectInOrder(child, depth + 1, found);
+  for (TreeNode* child : node->Children) CollectInOrder(child, depth + 1, leafLevel, found);
 }
 
 // Sorted by count, smallest first; among equal counts the node found later
 // comes first.
-void CollectReducible(std::vector<TreeNode*>& list) {
+void CollectReducible(const ColourTreeRecord& tree, std::vector<TreeNode*>& list) {
   list.clear();
-  CollectInOrder(ColourTree.Root, 0, list);
+  CollectInOrder(tree.Root, 0, tree.LeafLevel, list);
   std::reverse(list.begin(), list.end());
   std::stable_sort(list.begin(), list.end(),
                    [](const TreeNode* a, const TreeNode* b) { return a->Count < b->Count; });
 }
 
 // The node takes over its children's colours and becomes a leaf.
-void Fold(TreeNode* node) {
-  ForgetMappingTable();
+void Fold(ColourTreeRecord& tree, TreeNode* node) {
+  ForgetMappingTable(tree.Mapping);
   int64_t count = 0;
   int64_t red = 0;
   int64_t green = 0;
@@ -56,16 +53,16 @@ void Fold(TreeNode* node) {
     green += child->SumGreen;
     blue += child->SumBlue;
     ++children;
-    ReleaseTreeNode(child);
+    ReleaseTreeNode(tree.Nodes, child);
     child = nullptr;
-    --ColourTree.NodeCount;
+    --tree.NodeCount;
   }
   node->IsLeaf = true;
   node->Count = count;
   node->SumRed = red;
   node->SumGreen = green;
   node->SumBlue = blue;
-  ColourTree.LeafCount += 1 - children;
+  tree.LeafCount += 1 - children;
 }
 
 void CollectLeaves(const TreeNode* node, uint32_t depth, std::vector<ColourLeaf>& leaves) {
@@ -95,20 +92,21 @@ void HalveLeavesBelow(TreeNode* node) {
 // Walks from the root to the colour's leaf, creating what is missing, and
 // adds the weight to every interior node on the way. A new leaf is counted
 // and starts from 0.
-TreeNode* LeafOf(uint8_t red, uint8_t green, uint8_t blue, int64_t weight) {
-  ForgetMappingTable();
+TreeNode* LeafOf(ColourTreeRecord& tree, uint8_t red, uint8_t green, uint8_t blue, int64_t weight) {
+  ForgetMappingTable(tree.Mapping);
   uint32_t path = OctantPath(red, green, blue);  // shifted up by one octant per level
-  TreeNode** slot = &ColourTree.Root;
+  const unsigned leafLevel = tree.LeafLevel;
+  TreeNode** slot = &tree.Root;
   for (unsigned depth = 0;; ++depth, path <<= 3) {
     if (*slot == nullptr) {
-      *slot = NewTreeNode();
-      ++ColourTree.NodeCount;
-      (*slot)->IsLeaf = depth >= LeafLevel;
+      *slot = NewTreeNode(tree.Nodes);
+      ++tree.NodeCount;
+      (*slot)->IsLeaf = depth >= leafLevel;
     }
     TreeNode* node = *slot;
     if (node->IsLeaf) {
       if (node->Count == -1) {
-        ++ColourTree.LeafCount;
+        ++tree.LeafCount;
         node->Count = 0;
       }
       return node;
@@ -120,27 +118,27 @@ TreeNode* LeafOf(uint8_t red, uint8_t green, uint8_t blue, int64_t weight) {
 
 }  // namespace
 
-void ResetColourTree(int32_t colourLimit) {
-  EmptyTree();
-  ColourTree.Limit = colourLimit;
+void ResetColourTree(ColourTreeRecord& tree, int32_t colourLimit) {
+  EmptyTree(tree);
+  tree.Limit = colourLimit;
 }
 
-void SetColourLimit(int32_t colourLimit) { ColourTree.Limit = colourLimit; }
+void SetColourLimit(ColourTreeRecord& tree, int32_t colourLimit) { tree.Limit = colourLimit; }
 
-bool ColourTreeIsEmpty() { return ColourTree.LeafCount <= 0; }
+bool ColourTreeIsEmpty(const ColourTreeRecord& tree) { return tree.LeafCount <= 0; }
 
-int32_t ColourTreeLeafCount() { return ColourTree.LeafCount; }
+int32_t ColourTreeLeafCount(const ColourTreeRecord& tree) { return tree.LeafCount; }
 
-void AddColour(uint8_t red, uint8_t green, uint8_t blue, int64_t weight) {
-  TreeNode* leaf = LeafOf(red, green, blue, weight);
+void AddColour(ColourTreeRecord& tree, uint8_t red, uint8_t green, uint8_t blue, int64_t weight) {
+  TreeNode* leaf = LeafOf(tree, red, green, blue, weight);
   leaf->Count += weight;
   leaf->SumRed += int64_t{red} * weight;
   leaf->SumGreen += int64_t{green} * weight;
   leaf->SumBlue += int64_t{blue} * weight;
 }
 
-void AddColourGroup(const ColourGroup& group) {
-  TreeNode* leaf = LeafOf(group.Red, group.Green, group.Blue, group.Weight);
+void AddColourGroup(ColourTreeRecord& tree, const ColourGroup& group) {
+  TreeNode* leaf = LeafOf(tree, group.Red, group.Green, group.Blue, group.Weight);
   leaf->Count += group.Weight;
   leaf->SumRed += group.SumRed;
   leaf->SumGreen += group.SumGreen;
@@ -149,36 +147,38 @@ void AddColourGroup(const ColourGroup& group) {
 
 // A limit below 1 still folds into one colour, and LeafLevel stops at 1 (the
 // root's children), where one fold leaves a single leaf.
-void ReduceTree() {
-  const int32_t limit = std::max(ColourTree.Limit, int32_t{1});
-  if (ColourTree.LeafCount <= limit) return;
-  static std::vector<TreeNode*> list;  // kept, so reducing after every row does not allocate
-  while (ColourTree.LeafCount > limit) {
-    CollectReducible(list);
+void ReduceTree(ColourTreeRecord& tree) {
+  const int32_t limit = std::max(tree.Limit, int32_t{1});
+  if (tree.LeafCount <= limit) return;
+  std::vector<TreeNode*>& list = tree.Reducible;
+  while (tree.LeafCount > limit) {
+    CollectReducible(tree, list);
     if (list.empty()) {
-      if (LeafLevel <= 1) return;
-      --LeafLevel;
-      CollectReducible(list);
+      if (tree.LeafLevel <= 1) return;
+      --tree.LeafLevel;
+      CollectReducible(tree, list);
       if (list.empty()) return;
     }
     for (TreeNode* node : list) {
-      if (ColourTree.LeafCount <= limit) break;
-      Fold(node);
+      if (tree.LeafCount <= limit) break;
+      Fold(tree, node);
     }
   }
 }
 
-uint8_t LookupIndex(uint8_t red, uint8_t green, uint8_t blue) { return WalkToIndex(red, green, blue); }
+uint8_t LookupIndex(const ColourTreeRecord& tree, uint8_t red, uint8_t green, uint8_t blue) {
+  return WalkToIndex(tree.Root, red, green, blue);
+}
 
-void ReleaseTree() { EmptyTree(); }
+void ReleaseTree(ColourTreeRecord& tree) { EmptyTree(tree); }
 
-std::vector<ColourLeaf> ColourTreeLeaves() {
+std::vector<ColourLeaf> ColourTreeLeaves(const ColourTreeRecord& tree) {
   std::vector<ColourLeaf> leaves;
-  CollectLeaves(ColourTree.Root, 0, leaves);
+  CollectLeaves(tree.Root, 0, leaves);
   return leaves;
 }
 
-void HalveHeavyLeaves() {
-  ForgetMappingTable();
-  HalveLeavesBelow(ColourTree.Root);
+void HalveHeavyLeaves(ColourTreeRecord& tree) {
+  ForgetMappingTable(tree.Mapping);
+  HalveLeavesBelow(tree.Root);
 }

@@ -9,22 +9,39 @@
 #include <cstdint>
 #include <vector>
 
+#include "colour/mapping_table.h"
+#include "colour/node_pool.h"
+#include "colour/tree_node.h"
 #include "core/frame_source.h"
 #include "core/picture_buffer.h"
 
-// Depth at which new nodes are created as leaves: 6 at program start, lowered
-// when folding runs out of branches, and never raised again in a process.
-extern uint8_t LeafLevel;
-
 inline constexpr int32_t kPaletteColourLimit = 256;
 
-// Empties the tree (LeafLevel stays) and sets its colour limit.
-void ResetColourTree(int32_t colourLimit);
-void SetColourLimit(int32_t colourLimit);
-bool ColourTreeIsEmpty();
-int32_t ColourTreeLeafCount();
+// One colour tree with everything it keeps for reuse; part of the run's
+// ColourRun (colour_run.h).
+struct ColourTreeRecord {
+  TreeNode* Root = nullptr;
+  int32_t LeafCount = 0;
+  uint32_t NodeCount = 0;
+  int32_t Limit = kPaletteColourLimit;  // what ReduceTree enforces
+  // Depth at which new nodes are created as leaves: 6 at the start of a run,
+  // lowered when folding runs out of branches, and never raised again: a
+  // tree made again for the next picture keeps it.
+  uint8_t LeafLevel = 6;
+  NodePool Nodes;
+  MappingTableRecord Mapping;        // the completed tree's answers
+  std::vector<TreeNode*> Reducible;  // ReduceTree's list, kept so reducing after every row does not allocate
+};
 
-void AddColour(uint8_t red, uint8_t green, uint8_t blue, int64_t weight);
+struct ColourRun;  // colour_run.h
+
+// Empties the tree (LeafLevel stays) and sets its colour limit.
+void ResetColourTree(ColourTreeRecord& tree, int32_t colourLimit);
+void SetColourLimit(ColourTreeRecord& tree, int32_t colourLimit);
+bool ColourTreeIsEmpty(const ColourTreeRecord& tree);
+int32_t ColourTreeLeafCount(const ColourTreeRecord& tree);
+
+void AddColour(ColourTreeRecord& tree, uint8_t red, uint8_t green, uint8_t blue, int64_t weight);
 
 // Colours that agree in the top six bits of each component always reach the
 // same leaf (leaves sit no deeper than six levels), so between two
@@ -40,33 +57,37 @@ struct ColourGroup {
   int64_t SumBlue;
 };
 // The same tree as adding each colour of the group with AddColour.
-void AddColourGroup(const ColourGroup& group);
+void AddColourGroup(ColourTreeRecord& tree, const ColourGroup& group);
 // Folds branches until the tree holds at most its limit of leaves (and at
 // least one colour is always kept, whatever the limit).
-void ReduceTree();
+void ReduceTree(ColourTreeRecord& tree);
+// Halves the count and sums of every leaf while any of them exceeds a
+// billion, as the end of each scanned picture does.
+void HalveHeavyLeaves(ColourTreeRecord& tree);
 
-// Adds the colours inside the drawn rectangle of a composed frame:
-// indices into its Colours when it is colour-mapped, else 4-byte pixels.
-void ScanPicture(const ComposedFrame& frame);
+// Adds the colours inside the drawn rectangle of a composed frame to the
+// run's tree (indices into its Colours when it is colour-mapped, else 4-byte
+// pixels) and, with "/HQ", to its histogram.
+void ScanPicture(ColourRun& colour, const ComposedFrame& frame);
 // The scanning pass of a run-wide palette: composes and scans every
 // ScanStep-th output frame.
-void CreatePalette(const ComposedFrameSource& composeFrame);
+void CreatePalette(ColourRun& colour, const ComposedFrameSource& composeFrame);
 // True for the frames the scanning pass composes (a step of 0 scans all).
 bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep);
 
 // Makes Palette (colour/palette.h) from the tree, adds the standard colours
 // while there is room, and completes the tree. An empty tree leaves Palette
 // as it was. At most `entryLimit` entries are made (see PaletteEntryLimit).
-void BuildPalette(int32_t entryLimit = kPaletteColourLimit);
+void BuildPalette(ColourTreeRecord& tree, int32_t entryLimit = kPaletteColourLimit);
 // The entries a palette of this run may hold: 256, but 255 for an animated
 // GIF, which keeps one index free to be transparent.
 int32_t PaletteEntryLimit();
 // After BuildPalette: every colour that found entry i finds newIndex[i].
-void RenumberPaletteEntries(const std::array<uint8_t, kPaletteColourLimit>& newIndex);
+void RenumberPaletteEntries(ColourTreeRecord& tree, const std::array<uint8_t, kPaletteColourLimit>& newIndex);
 // The palette index of a colour, after BuildPalette.
-uint8_t LookupIndex(uint8_t red, uint8_t green, uint8_t blue);
+uint8_t LookupIndex(const ColourTreeRecord& tree, uint8_t red, uint8_t green, uint8_t blue);
 // Gives back every node; the tree is empty afterwards.
-void ReleaseTree();
+void ReleaseTree(ColourTreeRecord& tree);
 
 // A leaf as the tree holds it, for inspection.
 struct ColourLeaf {
@@ -78,4 +99,4 @@ struct ColourLeaf {
 };
 // Every leaf in tree order (depth first, octants 0 to 7), before BuildPalette
 // completes the tree.
-std::vector<ColourLeaf> ColourTreeLeaves();
+std::vector<ColourLeaf> ColourTreeLeaves(const ColourTreeRecord& tree);

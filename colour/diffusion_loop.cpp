@@ -4,9 +4,10 @@
 
 namespace diffusion {
 
-const ShareVectors& CurrentShareVectors(const ErrorSplits& splits) {
-  static ShareVectors vectors;  // 16 KB: kept off the stack
+const ShareVectors& CurrentShareVectors(ErrorTables& tables) {
+  ShareVectors& vectors = tables.Shares;
 #if defined(__SSE2__)
+  const ErrorSplits& splits = tables.Splits;
   for (size_t error = 0; error < splits.size(); ++error) {
     const ErrorSplit& split = splits[error];
     const int shares[4] = {split.BelowLeft, split.Below, split.BelowRight, split.Right};
@@ -19,8 +20,6 @@ const ShareVectors& CurrentShareVectors(const ErrorSplits& splits) {
     vectors.Gain[error] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gain));
     vectors.Loss[error] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(loss));
   }
-#else
-  (void)splits;
 #endif
   return vectors;
 }

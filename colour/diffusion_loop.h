@@ -22,8 +22,6 @@ namespace diffusion {
 
 inline constexpr int32_t kRowsPerProgress = 4;  // the plain mapping is quick: fewer percentages
 
-using ErrorSplits = std::array<ErrorSplit, 2 * kLargestError + 1>;
-
 inline uint32_t PixelWord(const uint8_t* pixel) {
   uint32_t word;
   std::memcpy(&word, pixel, sizeof word);
@@ -127,16 +125,6 @@ inline void DiffusePixel(Cursor& at, IndexOfPixel& indexOf, const ErrorSplits& s
 }
 
 #if defined(__SSE2__)
-// The shares of every error for four pixels at once, [below left, below,
-// below right, right], blue in the first byte of each pixel; green and red
-// take the same vectors moved up by one and two bytes. Gains and losses are
-// apart and one of them is 0, so a saturating add and a saturating subtract
-// clamp each byte exactly as AddShare does.
-struct ShareVectors {
-  __m128i Gain[2 * kLargestError + 1];
-  __m128i Loss[2 * kLargestError + 1];
-};
-
 inline __m128i PixelVector(const uint8_t* pixel) { return _mm_cvtsi32_si128(static_cast<int>(PixelWord(pixel))); }
 
 inline __m128i ChannelShares(const __m128i* vectors, int blue, int green, int red) {
@@ -180,12 +168,10 @@ void DiffuseRowWithBelow(Cursor& at, int32_t count, IndexOfPixel& indexOf, const
   WordToChannels(static_cast<uint32_t>(_mm_cvtsi128_si32(window)), at.BelowLeft);
   WordToChannels(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(window, 4))), at.BelowHere);
 }
-#else
-struct ShareVectors {};  // the portable loop needs none
 #endif
 
-// The share vectors of the current error table (diffusion_loop.cpp).
-const ShareVectors& CurrentShareVectors(const ErrorSplits& splits);
+// Fills the share vectors of the tables from their splits (diffusion_loop.cpp).
+const ShareVectors& CurrentShareVectors(ErrorTables& tables);
 
 template <bool kHasBelow, typename IndexOfPixel>
 void DiffuseRow(uint8_t* row, uint8_t* rowBelow, const MapArea& area, IndexOfPixel& indexOf,
@@ -235,12 +221,13 @@ void MapPlainRows(const PictureBuffer& frame, const MapArea& area, IndexOfPixel 
 // mapped. Nothing enters the row below the area. With `kept` (1 where a
 // pixel keeps its index, see StableFrames) each run of the other pixels of
 // a row is diffused as an area of its own: no error enters or leaves a kept
-// pixel, so the error of a run stops at its ends.
+// pixel, so the error of a run stops at its ends. The splits and their
+// vectors come from `tables`.
 template <typename IndexOfPixel>
-void MapDiffusedRows(PictureBuffer& frame, const MapArea& area, IndexOfPixel indexOf, PictureBuffer& output,
-                     const PictureBuffer* kept = nullptr) {
-  const diffusion::ErrorSplits& splits = CurrentErrorTable();
-  const diffusion::ShareVectors& shares = diffusion::CurrentShareVectors(splits);
+void MapDiffusedRows(ErrorTables& tables, PictureBuffer& frame, const MapArea& area, IndexOfPixel indexOf,
+                     PictureBuffer& output, const PictureBuffer* kept = nullptr) {
+  const ErrorSplits& splits = CurrentErrorTable(tables);
+  const ShareVectors& shares = diffusion::CurrentShareVectors(tables);
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     uint8_t* rowBelow = y < area.Bottom ? frame.Rows[y + 1] : nullptr;
     const uint8_t* keep = kept != nullptr ? kept->Rows[y] : nullptr;

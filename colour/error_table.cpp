@@ -1,15 +1,9 @@
 #include "colour/error_table.h"
 
-#include <optional>
-
 #include "colour/map_frame.h"
 #include "core/rounding.h"
 
-std::array<ErrorSplit, 2 * kLargestError + 1> ErrorTable{};
-
 namespace {
-
-std::optional<DitherKindCode> TableKind;  // what ErrorTable holds, if anything
 
 // e/16 below right, a fifth of the rest below left, 5/12 of what remains
 // below, the remainder to the right: the four add up to e exactly.
@@ -31,22 +25,22 @@ ErrorSplit SierraLiteSplit(int error) {
 
 }  // namespace
 
-void BuildErrorTable() {
+void BuildErrorTable(ErrorTables& tables) {
   const DitherKindCode kind = JobSettings.DitherKind;
   for (int error = -kLargestError; error <= kLargestError; ++error)
-    ErrorTable[error + kLargestError] =
+    tables.Splits[error + kLargestError] =
         kind == DitherKindCode::SierraLite ? SierraLiteSplit(error) : FloydSteinbergSplit(error);
-  TableKind = kind;
+  tables.Kind = kind;
 }
 
-const std::array<ErrorSplit, 2 * kLargestError + 1>& CurrentErrorTable() {
-  if (TableKind != JobSettings.DitherKind) BuildErrorTable();
-  return ErrorTable;
+const ErrorSplits& CurrentErrorTable(ErrorTables& tables) {
+  if (tables.Kind != JobSettings.DitherKind) BuildErrorTable(tables);
+  return tables.Splits;
 }
 
-void StartErrorTable() { BuildErrorTable(); }
+void StartErrorTable(ErrorTables& tables) { BuildErrorTable(tables); }
 
-void ReleaseErrorTable() {
-  ErrorTable.fill({});
-  TableKind.reset();
+void ReleaseErrorTable(ErrorTables& tables) {
+  tables.Splits.fill({});
+  tables.Kind.reset();
 }

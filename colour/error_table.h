@@ -5,6 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/job_settings.h"
 
@@ -19,12 +23,36 @@ struct ErrorSplit {
 };
 
 // Entry kLargestError + e for the errors e = -255 to 255.
-extern std::array<ErrorSplit, 2 * kLargestError + 1> ErrorTable;
+using ErrorSplits = std::array<ErrorSplit, 2 * kLargestError + 1>;
 
-// Fills ErrorTable for JobSettings.DitherKind.
-void BuildErrorTable();
-// ErrorTable, built for the current dither kind if it is not.
-const std::array<ErrorSplit, 2 * kLargestError + 1>& CurrentErrorTable();
+#if defined(__SSE2__)
+// The shares of every error for four pixels at once, [below left, below,
+// below right, right], blue in the first byte of each pixel; green and red
+// take the same vectors moved up by one and two bytes. Gains and losses are
+// apart and one of them is 0, so a saturating add and a saturating subtract
+// clamp each byte exactly as AddShare (diffusion_loop.h) does.
+struct ShareVectors {
+  __m128i Gain[2 * kLargestError + 1];
+  __m128i Loss[2 * kLargestError + 1];
+};
+#else
+struct ShareVectors {};  // the portable loop needs none
+#endif
+
+// The error-diffusion tables of one run; part of its ColourRun
+// (colour_run.h). The splits are made at the start of an output run and
+// released at its end; a mapping makes them itself when they are missing or
+// were made for another dither.
+struct ErrorTables {
+  ErrorSplits Splits{};
+  std::optional<DitherKindCode> Kind;  // what Splits holds, if anything
+  ShareVectors Shares;                 // 16 KB: the splits as vectors, made for each mapping
+};
+
+// Fills the splits for JobSettings.DitherKind.
+void BuildErrorTable(ErrorTables& tables);
+// The splits, built for the current dither kind if they are not.
+const ErrorSplits& CurrentErrorTable(ErrorTables& tables);
 
 constexpr uint8_t ClampToByte(int value) {
   return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));

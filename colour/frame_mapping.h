@@ -19,12 +19,18 @@ struct MapArea {
 
 MapArea AreaToMap(const PictureBuffer& frame, const DrawnRectangle& drawn, uint32_t bytesPerPixel);
 
+struct ColourTreeRecord;      // colour_tree.h
+struct RefinedPaletteRecord;  // refine_palette.h
+struct ErrorTables;           // error_table.h
+
 // Each replaces the frame by its result. With `kept`, error diffusion leaves
-// out the pixels marked there (see StableFrames).
-void MapThroughTree(PictureBuffer& frame, const MapArea& area, const PictureBuffer* kept = nullptr);
-void MapToNearest(PictureBuffer& frame, const MapArea& area,
+// out the pixels marked there (see StableFrames); `tables` serve error
+// diffusion.
+void MapThroughTree(ColourTreeRecord& tree, ErrorTables& tables, PictureBuffer& frame, const MapArea& area,
+                    const PictureBuffer* kept = nullptr);
+void MapToNearest(RefinedPaletteRecord& refined, ErrorTables& tables, PictureBuffer& frame, const MapArea& area,
                   const PictureBuffer* kept = nullptr);  // the refined palette ("/HQ")
-void MapToGrey(PictureBuffer& frame, const MapArea& area);
+void MapToGrey(ErrorTables& tables, PictureBuffer& frame, const MapArea& area);
 void MapTo332(PictureBuffer& frame, const MapArea& area);
 void PackPixels15(PictureBuffer& frame, const MapArea& area);
 void PackPixels24(PictureBuffer& frame, const MapArea& area);

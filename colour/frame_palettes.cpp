@@ -147,7 +147,7 @@ bool Serves(const Fit& fit, int64_t newError, int64_t weight) {
 }
 
 // Every colour that found new entry i finds the nearest entry of `table`.
-void MapEntriesInto(const Colours& table, const Flags& held, const Flags& placed,
+void MapEntriesInto(ColourTreeRecord& tree, const Colours& table, const Flags& held, const Flags& placed,
                     const std::array<uint8_t, 256>& slotOf, int32_t entries) {
   std::array<uint8_t, kPaletteColourLimit> newIndex{};
   for (int32_t i = 0; i < entries; ++i) {
@@ -156,12 +156,12 @@ void MapEntriesInto(const Colours& table, const Flags& held, const Flags& placed
     newIndex[at] = placed[at] ? slotOf[at]
                               : static_cast<uint8_t>(Nearest(table, held, Palette[at][0], Palette[at][1], Palette[at][2], distance));
   }
-  RenumberPaletteEntries(newIndex);
+  RenumberPaletteEntries(tree, newIndex);
 }
 
 }  // namespace
 
-int32_t SettleFramePalette(FramePalettes& palettes, const ComposedFrame& frame,
+int32_t SettleFramePalette(FramePalettes& palettes, ColourTreeRecord& tree, const ComposedFrame& frame,
                            const std::vector<ColourLeaf>& colours, int32_t entries) {
   entries = std::clamp(entries, 0, 256);
   Flags fresh{};
@@ -220,7 +220,7 @@ int32_t SettleFramePalette(FramePalettes& palettes, const ComposedFrame& frame,
       for (const Sample& s : keys) use[static_cast<size_t>(s.Entry)] += s.Weight;
     }
   }
-  MapEntriesInto(result, held, placed, slotOf, entries);
+  MapEntriesInto(tree, result, held, placed, slotOf, entries);
   Palette = result;
   palettes.Previous = result;
   palettes.Held = held;

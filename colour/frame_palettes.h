@@ -35,7 +35,7 @@ inline constexpr int32_t kFarColour = 3 * 32 * 32;
 // brings in the new entries that serve the frame most, one at a time, each
 // in place of an empty entry or of the entry that serves fewest pixels,
 // until the table serves so; every other entry keeps its index and colour.
-// The tree is renumbered to match, and the result becomes the frame before.
-// Gives the number of entries up to the last that holds a colour.
-int32_t SettleFramePalette(FramePalettes& palettes, const ComposedFrame& frame,
+// The run's tree is renumbered to match, and the result becomes the frame
+// before. Gives the number of entries up to the last that holds a colour.
+int32_t SettleFramePalette(FramePalettes& palettes, ColourTreeRecord& tree, const ComposedFrame& frame,
                            const std::vector<ColourLeaf>& colours, int32_t entries);

@@ -66,8 +66,9 @@ void LevelsPlain(const MapArea& area, PictureBuffer& grey, const GreyScale& scal
 
 // The grey frame takes the diffused errors; the levels go to a new buffer.
 // A level is the grey shifted down, so the error is what the shift dropped.
-void LevelsDiffused(PictureBuffer& frame, const MapArea& area, PictureBuffer& levels, const GreyScale& scale) {
-  const std::array<ErrorSplit, 2 * kLargestError + 1>& table = CurrentErrorTable();
+void LevelsDiffused(ErrorTables& tables, PictureBuffer& frame, const MapArea& area, PictureBuffer& levels,
+                    const GreyScale& scale) {
+  const ErrorSplits& table = CurrentErrorTable(tables);
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     uint8_t* row = frame.Rows[y];
     uint8_t* rowBelow = y < area.Bottom ? frame.Rows[y + 1] : nullptr;
@@ -86,7 +87,7 @@ void LevelsDiffused(PictureBuffer& frame, const MapArea& area, PictureBuffer& le
 
 }  // namespace
 
-void MapToGrey(PictureBuffer& frame, const MapArea& area) {
+void MapToGrey(ErrorTables& tables, PictureBuffer& frame, const MapArea& area) {
   BeginStatusLine();
   StatusWrite(" Mapping... ");
   const JobSettingsRecord& settings = JobSettings;
@@ -104,7 +105,7 @@ void MapToGrey(PictureBuffer& frame, const MapArea& area) {
       MovePicture(frame, grey);
       PictureBuffer levels;
       AllocPicture(levels, area.Width, area.Rows);
-      LevelsDiffused(frame, area, levels, scale);
+      LevelsDiffused(tables, frame, area, levels, scale);
       MovePicture(grey, levels);
       break;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "colour/colour_run.h"
 #include "colour/frame_mapping.h"
 #include "colour/refine_palette.h"
 #include "core/console_messages.h"
@@ -24,7 +25,7 @@ void StartMappingProgress() {
   ProgressStart();
 }
 
-void MapFrame(PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* stable) {
+void MapFrame(ColourRun& colour, PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* stable) {
   const MapArea area = AreaToMap(frame, drawn, kTrueColourBytes);
   const JobSettingsRecord& settings = JobSettings;
   const bool makesIndices = settings.PaletteKind != PaletteKindCode::TrueColour;
@@ -34,12 +35,12 @@ void MapFrame(PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* s
     case PaletteKindCode::Optimal:
     case PaletteKindCode::OptimalPerPicture:
     case PaletteKindCode::FromFile:
-      if (PaletteIsRefined())
-        MapToNearest(frame, area, kept);
+      if (PaletteIsRefined(colour.Refined))
+        MapToNearest(colour.Refined, colour.Diffusion, frame, area, kept);
       else
-        MapThroughTree(frame, area, kept);
+        MapThroughTree(colour.Tree, colour.Diffusion, frame, area, kept);
       break;
-    case PaletteKindCode::Grey: MapToGrey(frame, area); break;
+    case PaletteKindCode::Grey: MapToGrey(colour.Diffusion, frame, area); break;
     case PaletteKindCode::Fixed332: MapTo332(frame, area); break;
     case PaletteKindCode::TrueColour:
       if (settings.BytesPerPixel == 2) {

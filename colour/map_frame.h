@@ -5,19 +5,23 @@
 #include <array>
 #include <cstdint>
 
+#include "colour/error_table.h"
 #include "colour/stable_frames.h"
 #include "core/frame_source.h"
+
+struct ColourRun;  // colour_run.h
 
 // Replaces `frame`, 4 bytes per pixel, by its
 // palette indices (through the completed colour tree for Optimal,
 // OptimalPerPicture and FromFile; by luminance for Grey; by bit selection for
-// Fixed332) or, for TrueColour, by 15-bit or 24-bit pixels. Only the drawn
-// rectangle is read; every other output pixel is 0. Dithering follows JobSettings.
+// Fixed332) or, for TrueColour, by 15-bit or 24-bit pixels, with the run's
+// tree, refined palette and error tables. Only the drawn rectangle is read;
+// every other output pixel is 0. Dithering follows JobSettings.
 // With `stable`, pixels that have not changed since the frame before keep
 // their indices (see StableFrames); packed pixels ignore it.
-void MapFrame(PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* stable = nullptr);
+void MapFrame(ColourRun& colour, PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* stable = nullptr);
 // The error-diffusion table of Floyd-Steinberg and Sierra Lite, made at the
 // start of an output run and released at its end. MapFrame makes it itself
 // when it is missing.
-void StartErrorTable();
-void ReleaseErrorTable();
+void StartErrorTable(ErrorTables& tables);
+void ReleaseErrorTable(ErrorTables& tables);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 inline constexpr uint32_t kMappingKeyBits = 6;  // per component
 inline constexpr uint32_t kMappingTableSize = 1u << (3 * kMappingKeyBits);
@@ -23,9 +24,16 @@ inline uint32_t MappingKeyOfPixel(uint32_t pixel) {
   return (pixel >> 6 & 0x3F000u) | (pixel >> 4 & 0xFC0u) | (pixel >> 2 & 0x3Fu);
 }
 
+// The table of one colour tree; part of its ColourTreeRecord.
+struct MappingTableRecord {
+  std::unique_ptr<MappingTable> Table;  // 256 KB: made on first use, kept for the run
+  bool IsCurrent = false;               // false once the tree changed
+};
+
+struct ColourTreeRecord;  // colour_tree.h
+
 // The table of the tree as it is now, filled on first use after the tree
 // changed. The reference stays valid until the tree changes again.
-const MappingTable& CurrentMappingTable();
+const MappingTable& CurrentMappingTable(ColourTreeRecord& tree);
 // Marks the table stale; everything that changes the tree calls it.
-extern bool MappingTableIsCurrent;
-inline void ForgetMappingTable() { MappingTableIsCurrent = false; }
+inline void ForgetMappingTable(MappingTableRecord& mapping) { mapping.IsCurrent = false; }

@@ -8,11 +8,12 @@
 #include "core/console_messages.h"
 #include "core/job_settings.h"
 
-void MapToNearest(PictureBuffer& frame, const MapArea& area, const PictureBuffer* kept) {
+void MapToNearest(RefinedPaletteRecord& refined, ErrorTables& tables, PictureBuffer& frame, const MapArea& area,
+                  const PictureBuffer* kept) {
   PictureBuffer output;
   AllocPicture(output, area.Width, area.Rows);
   StartMappingProgress();
-  NearestEntryTable& table = RefinedEntryTable();
+  NearestEntryTable& table = RefinedEntryTable(refined);
   const auto indexOf = [&table](uint8_t red, uint8_t green, uint8_t blue) {
     return NearestEntry(table, red, green, blue);
   };
@@ -23,7 +24,7 @@ void MapToNearest(PictureBuffer& frame, const MapArea& area, const PictureBuffer
       case DitherKindCode::RandomNoise: MapWithNoise(frame, area, output, indexOf); break;
       case DitherKindCode::Ordered: MapOrdered(frame, area, output, indexOf); break;
       case DitherKindCode::FloydSteinberg:
-      case DitherKindCode::SierraLite: MapDiffusedRows(frame, area, indexOfPixel, output, kept); break;
+      case DitherKindCode::SierraLite: MapDiffusedRows(tables, frame, area, indexOfPixel, output, kept); break;
     }
   }
   ProgressDone();

@@ -1,6 +1,7 @@
 // The palette preparation once per run, before any output is written.
 #include "colour/palette.h"
 
+#include "colour/colour_run.h"
 #include "colour/colour_tree.h"
 #include "colour/refine_palette.h"
 #include "core/fatal_error.h"
@@ -27,7 +28,7 @@ bool PaletteFromTree(PaletteKindCode kind) {
 
 }  // namespace
 
-void PreparePalette(const ComposedFrameSource& composeFrame) {
+void PreparePalette(ColourRun& colour, const ComposedFrameSource& composeFrame) {
   const JobSettingsRecord& settings = JobSettings;
   const PaletteKindCode kind = settings.PaletteKind;
   if (!settings.RemapColourMapped && kind != PaletteKindCode::OptimalPerPicture) {
@@ -35,16 +36,16 @@ void PreparePalette(const ComposedFrameSource& composeFrame) {
     return;
   }
   switch (kind) {
-    case PaletteKindCode::Optimal: CreatePalette(composeFrame); break;
+    case PaletteKindCode::Optimal: CreatePalette(colour, composeFrame); break;
     case PaletteKindCode::Fixed332: Build332(); break;
     case PaletteKindCode::Grey: BuildGreyRamp(); break;
     default: break;
   }
   if (!settings.RemapColourMapped || kind == PaletteKindCode::Grey || kind == PaletteKindCode::Fixed332) return;
-  if (!ColourTreeIsEmpty()) {
-    SetColourLimit(kPaletteColourLimit);
-    BuildPalette(PaletteEntryLimit());
-    RefinePalette();
+  if (!ColourTreeIsEmpty(colour.Tree)) {
+    SetColourLimit(colour.Tree, kPaletteColourLimit);
+    BuildPalette(colour.Tree, PaletteEntryLimit());
+    RefinePalette(colour);
   } else if (PaletteFromTree(kind)) {
     // Nothing to make a palette from, so nothing is written; say so rather
     // than end quietly as if the output had been made.

@@ -12,11 +12,14 @@
 // kind fills only the entries it makes; the others keep what they held.
 extern std::array<std::array<uint8_t, 3>, 256> Palette;
 
+struct ColourRun;  // colour_run.h
+
 // Makes Palette once per run, for the settled PaletteKind: the palette of the
-// first frame's picture with "/NM", the scanning pass and the octree for
-// Optimal, the file's colours for FromFile, a grey ramp, or 3/3/2. A run whose
-// frames hold no colour to make an octree palette from ends with an error.
-void PreparePalette(const ComposedFrameSource& composeFrame);
+// first frame's picture with "/NM", the scanning pass and the run's octree
+// for Optimal, the file's colours (already in the tree) for FromFile, a grey
+// ramp, or 3/3/2. A run whose frames hold no colour to make an octree palette
+// from ends with an error.
+void PreparePalette(ColourRun& colour, const ComposedFrameSource& composeFrame);
 // GreyLevels entries from black up in steps of 2^GreyShift; "/G" without a
 // number settles to 64 levels for an FLI-sized flic, 256 otherwise.
 void BuildGreyRamp();

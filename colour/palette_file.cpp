@@ -29,13 +29,13 @@ static_assert(sizeof(Palette) == kColFileSize, "a COL file is read straight into
 
 [[noreturn]] void FailMapFile(const std::string& name) { FatalError("Invalid palette file \"" + name + "\""); }
 
-void ReduceToMaxColors() {
-  SetColourLimit(JobSettings.MaxColors);
-  ReduceTree();
+void ReduceToMaxColors(ColourTreeRecord& tree) {
+  SetColourLimit(tree, JobSettings.MaxColors);
+  ReduceTree(tree);
 }
 
 // A file that cannot be opened ends like a short one.
-void ReadColFile(const std::string& name) {
+void ReadColFile(ColourTreeRecord& tree, const std::string& name) {
   JobSettings.PaletteKind = PaletteKindCode::FromFile;
   std::FILE* file = std::fopen(AccessPath(name).c_str(), "rb");
   if (file == nullptr) FailColFile(name);
@@ -43,9 +43,9 @@ void ReadColFile(const std::string& name) {
   std::fclose(file);
   if (read < kColFileSize) FailColFile(name);
   for (const std::array<uint8_t, 3>& entry : Palette)
-    AddColour(static_cast<uint8_t>(entry[0] << kSixBitShift), static_cast<uint8_t>(entry[1] << kSixBitShift),
+    AddColour(tree, static_cast<uint8_t>(entry[0] << kSixBitShift), static_cast<uint8_t>(entry[1] << kSixBitShift),
               static_cast<uint8_t>(entry[2] << kSixBitShift), kFileColourWeight);
-  ReduceToMaxColors();
+  ReduceToMaxColors(tree);
 }
 
 // A signed decimal number: an optional sign and at least one digit, nothing
@@ -91,7 +91,7 @@ bool ParseMapLine(std::string_view line, std::array<uint8_t, 3>& colour) {
   return true;
 }
 
-void ReadMapFile(const std::string& name) {
+void ReadMapFile(ColourTreeRecord& tree, const std::string& name) {
   JobSettings.PaletteKind = PaletteKindCode::FromFile;
   std::FILE* file = std::fopen(AccessPath(name).c_str(), "r");
   if (file == nullptr) ExitOnSystemError(false, name);
@@ -103,19 +103,19 @@ void ReadMapFile(const std::string& name) {
       std::fclose(file);
       FailMapFile(name);
     }
-    AddColour(colour[0], colour[1], colour[2], kFileColourWeight);
+    AddColour(tree, colour[0], colour[1], colour[2], kFileColourWeight);
   }
-  ReduceToMaxColors();
+  ReduceToMaxColors(tree);
   std::fclose(file);
 }
 
 }  // namespace
 
-void ReadPaletteFile(const std::string& fileName) {
+void ReadPaletteFile(ColourTreeRecord& tree, const std::string& fileName) {
   const std::string name = fileName.substr(0, kFileNameLimit);
   const std::string extension = UpperCase(ExtensionOf(name));
   if (extension == "COL")
-    ReadColFile(name);
+    ReadColFile(tree, name);
   else if (extension == "MAP")
-    ReadMapFile(name);
+    ReadMapFile(tree, name);
 }

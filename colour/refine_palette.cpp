@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "colour/colour_run.h"
 #include "colour/colour_tree.h"
 #include "colour/palette.h"
 #include "core/console_messages.h"
@@ -23,10 +24,6 @@ struct Cluster {
 };
 
 using Rgb = std::array<uint8_t, 3>;
-
-NearestEntryTable RefinedTable;
-bool Refined = false;
-size_t RefinedCount = 0;
 
 int64_t FixedMean(int64_t sum, int64_t count) { return (2 * kFixedOne * sum + count) / (2 * count); }
 
@@ -127,8 +124,6 @@ double PaletteError(std::span<const std::array<uint8_t, 3>> entries, const std::
 }
 
 }  // namespace
-
-bool RefinedPaletteWanted = false;
 
 void FarthestFirstStart(std::span<std::array<uint8_t, 3>> entries, const std::vector<WeightedColour>& colours) {
   if (entries.empty() || colours.empty()) return;
@@ -244,12 +239,13 @@ size_t SplitWorstClusters(std::span<std::array<uint8_t, 3>> entries, size_t used
   return count;
 }
 
-void RefinePalette() {
-  Refined = false;
-  RefinedCount = 0;
-  if (HistogramIsEmpty()) return;
-  const GatheredColours gathered = TakeGatheredColours();
-  const auto leaves = static_cast<size_t>(std::clamp(ColourTreeLeafCount(), 0, kPaletteColourLimit));
+void RefinePalette(ColourRun& colour) {
+  RefinedPaletteRecord& refined = colour.Refined;
+  refined.Refined = false;
+  refined.Count = 0;
+  if (HistogramIsEmpty(colour.Histogram)) return;
+  const GatheredColours gathered = TakeGatheredColours(colour.Histogram);
+  const auto leaves = static_cast<size_t>(std::clamp(ColourTreeLeafCount(colour.Tree), 0, kPaletteColourLimit));
   if (leaves == 0) return;
   // The palette is filled up to the run's colour limit (never past the
   // entries the output may hold); an octree palette the standard colours
@@ -259,7 +255,7 @@ void RefinePalette() {
   size_t count = 0;
   if (gathered.ExactKept && gathered.Exact.size() <= size) {
     // Few enough colours: the palette is exactly them.
-    for (const WeightedColour& colour : gathered.Exact) Palette[count++] = MeanOf(colour);
+    for (const WeightedColour& exact : gathered.Exact) Palette[count++] = MeanOf(exact);
   } else {
     const std::vector<WeightedColour>& colours = gathered.ExactKept ? gathered.Exact : gathered.Bins;
     count = SplitWorstClusters(std::span(Palette.data(), size), leaves, colours);
@@ -275,28 +271,28 @@ void RefinePalette() {
   }
   // Octree entries past the refined ones are no longer used.
   for (size_t k = count; k < leaves; ++k) Palette[k] = {0, 0, 0};
-  StartNearestTable(RefinedTable, std::span(Palette.data(), count), true);
-  RefinedCount = count;
-  Refined = true;
+  StartNearestTable(refined.Table, std::span(Palette.data(), count), true);
+  refined.Count = count;
+  refined.Refined = true;
 }
 
-bool PaletteIsRefined() { return Refined; }
+bool PaletteIsRefined(const RefinedPaletteRecord& refined) { return refined.Refined; }
 
-size_t RefinedEntryCount() { return RefinedCount; }
+size_t RefinedEntryCount(const RefinedPaletteRecord& refined) { return refined.Count; }
 
-void RestartRefinedEntries(size_t count) {
-  if (!Refined) return;
+void RestartRefinedEntries(RefinedPaletteRecord& refined, size_t count) {
+  if (!refined.Refined) return;
   count = std::clamp<size_t>(count, 1, Palette.size());
-  ReleaseNearestTable(RefinedTable);
-  StartNearestTable(RefinedTable, std::span(Palette.data(), count), true);
-  RefinedCount = count;
+  ReleaseNearestTable(refined.Table);
+  StartNearestTable(refined.Table, std::span(Palette.data(), count), true);
+  refined.Count = count;
 }
 
-NearestEntryTable& RefinedEntryTable() { return RefinedTable; }
+NearestEntryTable& RefinedEntryTable(RefinedPaletteRecord& refined) { return refined.Table; }
 
-void ReleaseRefinedPalette() {
-  ReleaseNearestTable(RefinedTable);
-  ReleaseHistogram();
-  Refined = false;
-  RefinedCount = 0;
+void ReleaseRefinedPalette(ColourRun& colour) {
+  ReleaseNearestTable(colour.Refined.Table);
+  ReleaseHistogram(colour.Histogram);
+  colour.Refined.Refined = false;
+  colour.Refined.Count = 0;
 }

@@ -11,30 +11,37 @@
 #include "colour/colour_histogram.h"
 #include "colour/nearest_entry.h"
 
-// "/HQ": the scanning pass gathers the histogram and the octree palette is
-// refined. Part of the run's settings; false at the start of every run.
-extern bool RefinedPaletteWanted;
+// The refined palette of one run; part of its ColourRun (colour_run.h).
+struct RefinedPaletteRecord {
+  NearestEntryTable Table;  // made for mapping
+  bool Refined = false;     // see PaletteIsRefined
+  size_t Count = 0;         // the refined entries, from the first
+};
 
-// Refines the palette BuildPalette made to fit the gathered colours, and
-// releases the histogram. A run of no more distinct colours than the palette
-// may hold (the larger of the octree's entries and the colour limit
-// JobSettings.MaxColors, at most 256) gets exactly its colours, in colour
+struct ColourRun;  // colour_run.h
+
+// Refines the palette BuildPalette made from the run's tree to fit the
+// colours its histogram gathered, and releases the histogram. A run of no
+// more distinct colours than the palette may hold (the larger of the
+// octree's entries and the colour limit JobSettings.MaxColors, at most 256)
+// gets exactly its colours, in colour
 // order; otherwise the octree palette is filled up to that size by
 // SplitWorstClusters and fitted by FitPalette, over the exact colours while
 // they were kept, else over the bins. Without gathered colours it does
 // nothing and the palette stays unrefined.
-void RefinePalette();
+void RefinePalette(ColourRun& colour);
 // True from a refinement until the next palette is made without one.
-bool PaletteIsRefined();
+bool PaletteIsRefined(const RefinedPaletteRecord& refined);
 // The number of refined entries, from the first; entries the octree made
 // past them are cleared to black.
-size_t RefinedEntryCount();
+size_t RefinedEntryCount(const RefinedPaletteRecord& refined);
 // After Palette's first `count` entries changed (a frame's palette kept close
 // to the one before): the refined entries are those, mapped anew.
-void RestartRefinedEntries(size_t count);
+void RestartRefinedEntries(RefinedPaletteRecord& refined, size_t count);
 // The nearest-entry table of the refined palette, made for mapping.
-NearestEntryTable& RefinedEntryTable();
-void ReleaseRefinedPalette();
+NearestEntryTable& RefinedEntryTable(RefinedPaletteRecord& refined);
+// Gives back the table and the run's histogram; nothing is refined afterwards.
+void ReleaseRefinedPalette(ColourRun& colour);
 
 // Lloyd's iterations from `entries`, which are replaced by the best palette
 // found; gives its total squared error over the colours (in sixteenths of a

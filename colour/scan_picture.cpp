@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_run.h"
 #include "colour/colour_tree.h"
 #include "colour/mapping_table.h"
-#include "colour/refine_palette.h"
+#include "colour/scan_batch.h"
 #include "colour/tree_node.h"
 #include "core/console_messages.h"
 #include "core/frame_source.h"
@@ -32,7 +33,8 @@ ScanArea AreaToScan(const PictureBuffer& picture, const DrawnRectangle& drawn, u
           std::min(drawn.Bottom, rows - 1)};
 }
 
-void ScanIndices(const PictureBuffer& picture, const DrawnRectangle& drawn, const InputColours& colours) {
+void ScanIndices(ColourTreeRecord& tree, const PictureBuffer& picture, const DrawnRectangle& drawn,
+                 const InputColours& colours) {
   const ScanArea area = AreaToScan(picture, drawn, 1);
   std::array<uint32_t, 256> counts{};
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
@@ -42,43 +44,27 @@ void ScanIndices(const PictureBuffer& picture, const DrawnRectangle& drawn, cons
   for (int index = 0; index < 256; ++index) {
     if (counts[index] == 0) continue;
     const std::array<uint8_t, 4>& entry = colours[index];  // blue, green, red, alpha
-    AddColour(entry[2], entry[1], entry[0], counts[index]);
+    AddColour(tree, entry[2], entry[1], entry[0], counts[index]);
   }
-  ReduceTree();
+  ReduceTree(tree);
 }
-
-// The colours of a row, grouped by the top six bits of each component, so
-// each group takes one walk (AddColourGroup). The group of key k is
-// Groups[SlotOfKey[k] - 1]; 0 marks a key without a group, and the slots are
-// cleared once the groups are added, so the table is all 0 between batches.
-constexpr uint32_t kPixelsPerBatch = 4096;  // longer rows go in pieces
-
-struct ColourBatch {
-  struct Group {
-    uint32_t Key;
-    uint32_t Pixel;  // one of its colours, as a pixel word
-    uint32_t Weight;  // at most kPixelsPerBatch, so the sums fit in 32 bits
-    uint32_t SumRed;
-    uint32_t SumGreen;
-    uint32_t SumBlue;
-  };
-  std::vector<uint16_t> SlotOfKey;
-  std::array<Group, kPixelsPerBatch> Groups;
-  uint32_t GroupCount = 0;
-};
-
-ColourBatch Batch;
 
 uint8_t RedOf(uint32_t pixel) { return static_cast<uint8_t>(pixel >> 16); }
 uint8_t GreenOf(uint32_t pixel) { return static_cast<uint8_t>(pixel >> 8); }
 uint8_t BlueOf(uint32_t pixel) { return static_cast<uint8_t>(pixel); }
 
-void AddRun(uint32_t pixel, int64_t weight) { AddColour(RedOf(pixel), GreenOf(pixel), BlueOf(pixel), weight); }
+void AddRun(ColourTreeRecord& tree, uint32_t pixel, int64_t weight) {
+  AddColour(tree, RedOf(pixel), GreenOf(pixel), BlueOf(pixel), weight);
+}
 
-// At most kPixelsPerBatch pixels from `first` into groups.
-void GatherPixels(const uint8_t* first, uint32_t count) {
+// At most kPixelsPerBatch pixels from `first` into groups; the batch's
+// tables are held in locals for the loop.
+void GatherPixels(ScanBatch& batch, const uint8_t* first, uint32_t count) {
+  uint16_t* const slotOfKey = batch.SlotOfKey.data();
+  ScanBatch::Group* const groups = batch.Groups.data();
+  uint32_t groupCount = batch.GroupCount;
   uint32_t lastKey = kMappingTableSize;  // no key: the first pixel looks its group up
-  ColourBatch::Group* group = nullptr;
+  ScanBatch::Group* group = nullptr;
   for (const uint8_t* pixel = first; pixel != first + 4 * count; pixel += 4) {
     uint32_t value;
     std::memcpy(&value, pixel, sizeof value);
@@ -86,38 +72,43 @@ void GatherPixels(const uint8_t* first, uint32_t count) {
     const uint32_t key = MappingKeyOfPixel(value);
     if (key != lastKey) {
       lastKey = key;
-      uint16_t& slot = Batch.SlotOfKey[key];
+      uint16_t& slot = slotOfKey[key];
       if (slot == 0) {
-        Batch.Groups[Batch.GroupCount++] = {key, value, 0, 0, 0, 0};
-        slot = static_cast<uint16_t>(Batch.GroupCount);
+        groups[groupCount++] = {key, value, 0, 0, 0, 0};
+        slot = static_cast<uint16_t>(groupCount);
       }
-      group = &Batch.Groups[slot - 1];
+      group = &groups[slot - 1];
     }
     ++group->Weight;
     group->SumRed += RedOf(value);
     group->SumGreen += GreenOf(value);
     group->SumBlue += BlueOf(value);
   }
+  batch.GroupCount = groupCount;
 }
 
 // Everything gathered goes into the tree; the batch is empty afterwards.
-void AddBatch() {
-  for (uint32_t slot = 0; slot < Batch.GroupCount; ++slot) {
-    const ColourBatch::Group& group = Batch.Groups[slot];
-    AddColourGroup({RedOf(group.Pixel), GreenOf(group.Pixel), BlueOf(group.Pixel), group.Weight, group.SumRed,
-                    group.SumGreen, group.SumBlue});
-    Batch.SlotOfKey[group.Key] = 0;
+void AddBatch(ColourTreeRecord& tree, ScanBatch& batch) {
+  uint16_t* const slotOfKey = batch.SlotOfKey.data();
+  const ScanBatch::Group* const groups = batch.Groups.data();
+  const uint32_t groupCount = batch.GroupCount;
+  for (uint32_t slot = 0; slot < groupCount; ++slot) {
+    const ScanBatch::Group& group = groups[slot];
+    AddColourGroup(tree, {RedOf(group.Pixel), GreenOf(group.Pixel), BlueOf(group.Pixel), group.Weight, group.SumRed,
+                          group.SumGreen, group.SumBlue});
+    slotOfKey[group.Key] = 0;
   }
-  Batch.GroupCount = 0;
+  batch.GroupCount = 0;
 }
 
 // Adds pixels [first, end) of a row, a batch at a time.
-void AddPixels(const uint8_t* first, const uint8_t* end) {
-  if (Batch.SlotOfKey.empty()) Batch.SlotOfKey.assign(kMappingTableSize, 0);
+void AddPixels(ColourTreeRecord& tree, ScanBatch& batch, const uint8_t* first, const uint8_t* end) {
+  if (batch.SlotOfKey.empty()) batch.SlotOfKey.assign(kMappingTableSize, 0);
+  if (batch.Groups.empty()) batch.Groups.resize(kPixelsPerBatch);
   while (first != end) {
     const auto count = static_cast<uint32_t>(std::min<ptrdiff_t>((end - first) / 4, kPixelsPerBatch));
-    GatherPixels(first, count);
-    AddBatch();
+    GatherPixels(batch, first, count);
+    AddBatch(tree, batch);
     first += 4 * count;
   }
 }
@@ -133,7 +124,7 @@ uint32_t PixelWord(const uint8_t* pixel) {
 // row waits, and everything before it is added before the row's reduction.
 // Colours added between two reductions may be added in any order and
 // grouped, which gives the same tree.
-void ScanPixels(const PictureBuffer& picture, const DrawnRectangle& drawn) {
+void ScanPixels(ColourTreeRecord& tree, ScanBatch& batch, const PictureBuffer& picture, const DrawnRectangle& drawn) {
   const ScanArea area = AreaToScan(picture, drawn, 4);
   bool haveRun = false;
   uint32_t runPixel = 0;
@@ -150,34 +141,34 @@ void ScanPixels(const PictureBuffer& picture, const DrawnRectangle& drawn) {
       if (lastRun == first && haveRun && runPixel == lastPixel) {
         runWeight += lastWeight;  // the whole row goes on with the open run
       } else {
-        if (haveRun) AddRun(runPixel, runWeight);
-        AddPixels(first, lastRun);
+        if (haveRun) AddRun(tree, runPixel, runWeight);
+        AddPixels(tree, batch, first, lastRun);
         haveRun = true;
         runPixel = lastPixel;
         runWeight = lastWeight;
       }
     }
-    ReduceTree();
+    ReduceTree(tree);
     ProgressUpdate(static_cast<uint32_t>(y), picture.RowCount);
   }
   if (haveRun) {
-    AddRun(runPixel, runWeight);
-    ReduceTree();
+    AddRun(tree, runPixel, runWeight);
+    ReduceTree(tree);
   }
 }
 
 }  // namespace
 
-void ScanPicture(const ComposedFrame& frame) {
+void ScanPicture(ColourRun& colour, const ComposedFrame& frame) {
   BeginStatusLine();
   StatusWrite(" Scanning, ");
   ProgressStart();
   if (frame.ColourMapped)
-    ScanIndices(frame.Picture, frame.Drawn, *frame.Colours);
+    ScanIndices(colour.Tree, frame.Picture, frame.Drawn, *frame.Colours);
   else
-    ScanPixels(frame.Picture, frame.Drawn);
-  if (RefinedPaletteWanted) AddFrameToHistogram(frame);
-  HalveHeavyLeaves();
+    ScanPixels(colour.Tree, colour.Scan, frame.Picture, frame.Drawn);
+  if (JobSettings.RefinedPalette) AddFrameToHistogram(colour.Histogram, frame);
+  HalveHeavyLeaves(colour.Tree);
   ProgressDone();
 }
 
@@ -185,16 +176,16 @@ bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep) {
   return scanStep == 0 || frameIndex % scanStep == 0;
 }
 
-void CreatePalette(const ComposedFrameSource& composeFrame) {
+void CreatePalette(ColourRun& colour, const ComposedFrameSource& composeFrame) {
   const uint32_t startTime = ClockMs();
   OpenStatusLine("Creating palette...");
-  SetColourLimit(JobSettings.MaxColors);  // the limit while colours are gathered
+  SetColourLimit(colour.Tree, JobSettings.MaxColors);  // the limit while colours are gathered
   const uint32_t frameCount = JobSettings.OutputFrameCount;
   for (uint32_t index = 0; index < frameCount; ++index) {
     if (!FrameIsScanned(index, JobSettings.ScanStep)) continue;
     LabelOutputFrame(index, frameCount);
     const ComposedFrame frame = composeFrame(index);
-    ScanPicture(frame);
+    ScanPicture(colour, frame);
     FreePicture(frame.Picture);
     PollEscape();
   }

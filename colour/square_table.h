@@ -7,11 +7,12 @@
 // A channel difference lies in -255..255.
 inline constexpr int kSquareTableReach = 255;
 
-// SquareTable[kSquareTableReach + d] = d * d.
-extern std::array<int32_t, 2 * kSquareTableReach + 1> SquareTable;
+// kSquareTable[kSquareTableReach + d] = d * d, made by the compiler: nothing
+// to build at start-up and nothing a run can change.
+inline constexpr std::array<int32_t, 2 * kSquareTableReach + 1> kSquareTable = [] {
+  std::array<int32_t, 2 * kSquareTableReach + 1> squares{};
+  for (int d = -kSquareTableReach; d <= kSquareTableReach; ++d) squares[d + kSquareTableReach] = d * d;
+  return squares;
+}();
 
-// Fills SquareTable. The table also starts out filled, so a distance taken
-// before the run's start-up step is still right.
-void BuildSquareTable();
-
-inline int32_t SquareOf(int difference) { return SquareTable[difference + kSquareTableReach]; }
+inline int32_t SquareOf(int difference) { return kSquareTable[difference + kSquareTableReach]; }

@@ -1,5 +1,5 @@
 // The nodes of the colour tree and the walk from the root to a leaf, shared
-// by the tree's own code, LookupIndex and the mapping table.
+// by the tree's own code, the node pool, LookupIndex and the mapping table.
 #pragma once
 
 #include <array>
@@ -16,15 +16,6 @@ struct TreeNode {
   TreeNode* Children[8] = {};  // interior: one slot per octant
   bool IsLeaf = false;
 };
-
-struct ColourTreeRecord {
-  TreeNode* Root = nullptr;
-  int32_t LeafCount = 0;
-  uint32_t NodeCount = 0;
-  int32_t Limit = 256;  // what ReduceTree enforces
-};
-
-extern ColourTreeRecord ColourTree;
 
 // Depth 0 looks at bit 7 of each component, depth 5 at bit 2.
 inline unsigned OctantOf(uint8_t red, uint8_t green, uint8_t blue, unsigned depth) {
@@ -47,15 +38,11 @@ inline uint32_t OctantPath(uint8_t red, uint8_t green, uint8_t blue) {
 // The octant at depth 0; shifting the path up by three bits moves a level down.
 inline unsigned FirstOctant(uint32_t path) { return (path >> 15) & 7u; }
 
-// The palette index of a colour in the completed tree: every slot on the way
-// is filled, so the walk ends at a leaf. An empty tree gives 0.
-inline uint8_t WalkToIndex(uint8_t red, uint8_t green, uint8_t blue) {
-  const TreeNode* node = ColourTree.Root;
+// The palette index of a colour in the completed tree from `root`: every
+// slot on the way is filled, so the walk ends at a leaf. An empty tree gives 0.
+inline uint8_t WalkToIndex(const TreeNode* root, uint8_t red, uint8_t green, uint8_t blue) {
+  const TreeNode* node = root;
   unsigned depth = 0;
   while (node != nullptr && !node->IsLeaf) node = node->Children[OctantOf(red, green, blue, depth++)];
   return node == nullptr ? 0 : static_cast<uint8_t>(node->Count);
 }
-
-// Halves the count and sums of every leaf while any of them exceeds a
-// billion, as the end of each scanned picture does.
-void HalveHeavyLeaves();

@@ -84,6 +84,7 @@ struct JobSettingsRecord {
   bool DitherGiven = false;            // any dither switch, "/DN" too
   bool PalettePerFrame = false;        // "/PF": an animated GIF's frames get palettes of their own
   bool PlainPaletteAsked = false;      // "/HQ0": no refined palette, not even for an animated GIF
+  bool RefinedPalette = false;         // "/HQ": the scan gathers the colours and the palette is refined
   int16_t OrderedStrength = -1;        // "/DO" right shift 3 to 9; -1 until settled
   uint16_t NoiseAmplitude = 8;         // "/DR"
   uint32_t NoiseSpan = 16;             // twice NoiseAmplitude, the range of one draw

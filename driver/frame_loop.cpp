@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_run.h"
 #include "colour/colour_tree.h"
 #include "colour/frame_palettes.h"
 #include "colour/map_frame.h"
@@ -69,24 +70,25 @@ void TakeInputPalette(const ComposedFrame& frame) {
 
 // With `palettes` (the frames of an animation), the palette stays close to
 // the frame before's.
-void BuildPicturePalette(const ComposedFrame& frame, FramePalettes* palettes) {
+void BuildPicturePalette(ColourRun& colour, const ComposedFrame& frame, FramePalettes* palettes) {
   if (!JobSettings.RemapColourMapped) {
     TakeInputPalette(frame);
     return;
   }
-  ResetColourTree(JobSettings.MaxColors);
-  ScanPicture(frame);
-  SetColourLimit(kPaletteColourLimit);
+  ResetColourTree(colour.Tree, JobSettings.MaxColors);
+  ScanPicture(colour, frame);
+  SetColourLimit(colour.Tree, kPaletteColourLimit);
   std::vector<ColourLeaf> colours;
-  if (palettes != nullptr) colours = ColourTreeLeaves();
-  BuildPalette(PaletteEntryLimit());
-  RefinePalette();
+  if (palettes != nullptr) colours = ColourTreeLeaves(colour.Tree);
+  BuildPalette(colour.Tree, PaletteEntryLimit());
+  RefinePalette(colour);
   if (palettes == nullptr) return;
-  const bool refined = PaletteIsRefined();
-  const int32_t entries = refined ? static_cast<int32_t>(RefinedEntryCount()) : ColourTreeLeafCount();
-  const int32_t used = SettleFramePalette(*palettes, frame, colours, entries);
+  const bool refined = PaletteIsRefined(colour.Refined);
+  const int32_t entries =
+      refined ? static_cast<int32_t>(RefinedEntryCount(colour.Refined)) : ColourTreeLeafCount(colour.Tree);
+  const int32_t used = SettleFramePalette(*palettes, colour.Tree, frame, colours, entries);
   // The refined palette maps by a table of its own entries.
-  if (refined) RestartRefinedEntries(static_cast<size_t>(used));
+  if (refined) RestartRefinedEntries(colour.Refined, static_cast<size_t>(used));
 }
 
 bool UsesErrorDiffusion() {
@@ -95,21 +97,21 @@ bool UsesErrorDiffusion() {
 }
 
 // The animation writers take each frame over from the composition.
-void ProduceAnimation(FrameFeed& feed, void (*writeAnimation)(const FrameSource&)) {
+void ProduceAnimation(FrameFeed& feed, ColourRun& colour, void (*writeAnimation)(const FrameSource&)) {
   // The error-diffusion table lives for the whole output run.
   const bool errorDiffusion = UsesErrorDiffusion();
-  if (errorDiffusion) StartErrorTable();
+  if (errorDiffusion) StartErrorTable(colour.Diffusion);
   StableFrames stable;
   StartStableFrames(stable, JobSettings.ColourTolerance);
   StableFrames* const keep = JobSettings.StableFrames ? &stable : nullptr;
   FramePalettes palettes;
   FramePalettes* const staying = JobSettings.StableFrames ? &palettes : nullptr;
-  writeAnimation([&feed, keep, staying](uint32_t index, PictureBuffer& frame) {
-    ProduceFrame(feed, index, keep, staying);
+  writeAnimation([&feed, &colour, keep, staying](uint32_t index, PictureBuffer& frame) {
+    ProduceFrame(feed, colour, index, keep, staying);
     MovePicture(frame, feed.Current.Picture);
   });
   ReleaseStableFrames(stable);
-  if (errorDiffusion) ReleaseErrorTable();
+  if (errorDiffusion) ReleaseErrorTable(colour.Diffusion);
 }
 
 // The frames the palette's preparation takes, in order.
@@ -132,11 +134,11 @@ std::vector<uint32_t> EveryFrame() {
 }
 
 // Everything the run holds, in the order it was made.
-void ReleaseRun(ReaderContext& readers) {
+void ReleaseRun(ReaderContext& readers, ColourRun& colour) {
   ReleaseReaderContext(readers);
   ReleaseLayers();
-  ReleaseTree();
-  ReleaseRefinedPalette();
+  ReleaseTree(colour.Tree);
+  ReleaseRefinedPalette(colour);
   ReleaseInputBuffer();
   ReleaseOutputBuffer();
 }
@@ -148,7 +150,7 @@ void BuildGammaTables() {
     for (ChannelGroup& group : layer.Groups) BuildGammaTable(group.Gamma, group.GammaTable);
 }
 
-void ProduceFrame(FrameFeed& feed, uint32_t index, StableFrames* stable, FramePalettes* palettes) {
+void ProduceFrame(FrameFeed& feed, ColourRun& colour, uint32_t index, StableFrames* stable, FramePalettes* palettes) {
   const JobSettingsRecord& settings = JobSettings;
   const OutputFormatCode format = settings.OutputFormat;
   const ComposedFrame frame = TakeFedFrame(feed, index);
@@ -162,37 +164,37 @@ void ProduceFrame(FrameFeed& feed, uint32_t index, StableFrames* stable, FramePa
   const bool perPictureTree =
       settings.PaletteKind == PaletteKindCode::OptimalPerPicture && settings.RemapColourMapped;
   if (settings.PaletteKind != PaletteKindCode::TrueColour) {
-    if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette(frame, palettes);
-    if (settings.RemapColourMapped) MapFrame(frame.Picture, frame.Drawn, stable);
+    if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette(colour, frame, palettes);
+    if (settings.RemapColourMapped) MapFrame(colour, frame.Picture, frame.Drawn, stable);
     if (!IsAnimationOutput(format)) WriteStillFrame(frame, index, names);
   } else if (format == OutputFormatCode::Flic) {
-    MapFrame(frame.Picture, frame.Drawn);  // packs the pixels into the flic's 15-bit or 24-bit form
+    MapFrame(colour, frame.Picture, frame.Drawn);  // packs the pixels into the flic's 15-bit or 24-bit form
   } else if (!IsAnimationOutput(format)) {
     WriteStillFrame(frame, index, names);
   }
 
   // The animation writers keep the frame to compare the next one with.
   if (!IsAnimationOutput(format)) FreePicture(frame.Picture);
-  if (perPictureTree) ReleaseTree();
+  if (perPictureTree) ReleaseTree(colour.Tree);
 }
 
-void ProduceStillPictures(FrameFeed& feed) {
+void ProduceStillPictures(FrameFeed& feed, ColourRun& colour) {
   const uint32_t writeStart = ClockMs();
   const bool errorDiffusion = UsesErrorDiffusion();
-  if (errorDiffusion) StartErrorTable();
+  if (errorDiffusion) StartErrorTable(colour.Diffusion);
   const uint32_t frameCount = JobSettings.OutputFrameCount;
   for (uint32_t index = 0; index < frameCount; ++index) {
     LabelOutputFrame(index, frameCount);
-    ProduceFrame(feed, index);
+    ProduceFrame(feed, colour, index);
     PollEscape();
   }
-  if (errorDiffusion) ReleaseErrorTable();
+  if (errorDiffusion) ReleaseErrorTable(colour.Diffusion);
   StatusWrite(" (Time: ");
   WriteElapsed(ClockMs() - writeStart);
   StatusWrite(")");
 }
 
-void ProduceOutput(ReaderContext& readers) {
+void ProduceOutput(ReaderContext& readers, ColourRun& colour) {
   BuildGreyWeights();
   BuildGammaTables();
   const bool ahead = ComposesAhead();
@@ -206,7 +208,7 @@ void ProduceOutput(ReaderContext& readers) {
     // A run whose frames give no colour for an octree palette ends here with
     // its message, before any output file is made.
     StartFrameFeed(feed, compose, PaletteFrameOrder(), ahead);
-    PreparePalette([&feed](uint32_t index) { return TakeFedFrame(feed, index); });
+    PreparePalette(colour, [&feed](uint32_t index) { return TakeFedFrame(feed, index); });
     StopFrameFeed(feed);
     FreePicture(feed.Current.Picture);
   }
@@ -217,16 +219,16 @@ void ProduceOutput(ReaderContext& readers) {
   switch (format) {
     case OutputFormatCode::Col:  WriteColFile(); break;
     case OutputFormatCode::Map:  WriteMapFile(); break;
-    case OutputFormatCode::Van:  ProduceAnimation(feed, WriteVan); break;
-    case OutputFormatCode::Flic: ProduceAnimation(feed, WriteFlic); break;
-    case OutputFormatCode::AnimatedGif: ProduceAnimation(feed, WriteAnimatedGif); break;
-    default:                     ProduceStillPictures(feed); break;
+    case OutputFormatCode::Van:  ProduceAnimation(feed, colour, WriteVan); break;
+    case OutputFormatCode::Flic: ProduceAnimation(feed, colour, WriteFlic); break;
+    case OutputFormatCode::AnimatedGif: ProduceAnimation(feed, colour, WriteAnimatedGif); break;
+    default:                     ProduceStillPictures(feed, colour); break;
   }
   StopFrameFeed(feed);
   FreePicture(feed.Current.Picture);
 
   FreePicture(work.Frame);
-  ReleaseRun(readers);
+  ReleaseRun(readers, colour);
   StatusWrite("Total time: ");
   WriteElapsed(ClockMs() - RunStartTime);
   StatusWriteLine();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "colour/colour_run.h"
 #include "colour/frame_palettes.h"
 #include "colour/stable_frames.h"
 #include "driver/frame_feed.h"
@@ -12,18 +13,19 @@
 extern uint32_t RunStartTime;
 
 // Writes the run's output with the writer its format asks for, loading the
-// pictures with `readers`, releases the run's layers and blocks, and writes
-// "Total time: ".
-void ProduceOutput(ReaderContext& readers);
+// pictures with `readers` and mapping them with `colour`, releases the run's
+// layers, blocks and colour tree, and writes "Total time: ".
+void ProduceOutput(ReaderContext& readers, ColourRun& colour);
 // The per-frame step of every output kind for output frame `index`
 // (0-based): take the composed frame from `feed`, build a per-picture
 // palette, map, and (for stills) write and release the frame. The animation
 // writers take the feed's current frame over.
 // An animation whose frames keep still where the pictures do hands in its
 // `stable` record and, for palettes of their own, its `palettes`.
-void ProduceFrame(FrameFeed& feed, uint32_t index, StableFrames* stable = nullptr, FramePalettes* palettes = nullptr);
+void ProduceFrame(FrameFeed& feed, ColourRun& colour, uint32_t index, StableFrames* stable = nullptr,
+                  FramePalettes* palettes = nullptr);
 
 // The gamma table of every group of every layer.
 void BuildGammaTables();
 // One still picture per output frame, followed by " (Time: ...)".
-void ProduceStillPictures(FrameFeed& feed);
+void ProduceStillPictures(FrameFeed& feed, ColourRun& colour);

@@ -39,10 +39,19 @@ double StrictReal(const Argument& argument, std::string_view text);
 int32_t LenientInteger(std::string_view text, int32_t fallback = 0);
 double LenientReal(std::string_view text, double fallback = 0.0);
 
+struct ColourRun;  // colour/colour_run.h
+
 using OptionHandler = void (*)(const Argument&);
+// A switch that changes the run's colour state as it is read ("/U").
+using ColourOptionHandler = void (*)(const Argument&, ColourRun&);
+// A switch has one of the two.
+struct OptionHandlers {
+  OptionHandler Apply = nullptr;
+  ColourOptionHandler ApplyToColour = nullptr;
+};
 // The handler of the first switch that matches, in the order of the switch
-// table; nullptr when none does.
-OptionHandler FindOption(const std::string& text);
+// table; neither when none does.
+OptionHandlers FindOption(const std::string& text);
 
 // Global options.
 void ApplySortAscending(const Argument&);
@@ -78,7 +87,7 @@ void ApplyPalettePerFrame(const Argument&);
 void ApplyGreyPalette(const Argument&);
 void ApplyFixed332(const Argument&);
 void ApplyRefinedPalette(const Argument&);
-void ApplyPaletteFile(const Argument&);
+void ApplyPaletteFile(const Argument&, ColourRun& colour);
 
 // Layer options.
 void ApplyPlacementKey(const Argument&);

@@ -16,6 +16,7 @@ struct OptionRow {
   std::string_view Switch;
   Match How;
   OptionHandler Apply;
+  ColourOptionHandler ApplyToColour = nullptr;
 };
 
 constexpr OptionRow kOptionTable[] = {
@@ -104,15 +105,15 @@ constexpr OptionRow kOptionTable[] = {
     {"/HQ0", Match::Whole, ApplyPlainPalette},
     {"/PF", Match::Whole, ApplyPalettePerFrame},
     {"/P", Match::Prefix, ApplyPingPong},
-    {"/U", Match::Prefix, ApplyPaletteFile},
+    {"/U", Match::Prefix, nullptr, ApplyPaletteFile},
 };
 
 }  // namespace
 
-OptionHandler FindOption(const std::string& text) {
+OptionHandlers FindOption(const std::string& text) {
   for (const OptionRow& row : kOptionTable) {
     bool matches = row.How == Match::Whole ? text == row.Switch : text.starts_with(row.Switch);
-    if (matches) return row.Apply;
+    if (matches) return {row.Apply, row.ApplyToColour};
   }
-  return nullptr;
+  return {};
 }

@@ -1,7 +1,6 @@
 // The left-to-right pass over the arguments.
 #include "driver/options.h"
 
-#include "colour/refine_palette.h"
 #include "core/fatal_error.h"
 #include "driver/input_list.h"
 #include "core/job_settings.h"
@@ -30,7 +29,6 @@ void ResetJobSettings() {
   JobSettings = JobSettingsRecord{};
   JobSettings.Quiet = quiet;
   JobSettings.MaxColors = maxColors;
-  RefinedPaletteWanted = false;
 }
 
 void StartArguments() {
@@ -42,15 +40,17 @@ void StartArguments() {
   NewLayer();
 }
 
-void ReadArguments(const std::vector<std::string>& arguments, ReaderContext& readers) {
+void ReadArguments(const std::vector<std::string>& arguments, ReaderContext& readers, ColourRun& colour) {
   StartArguments();
   StartArgumentSource(arguments);
   Argument argument;
   while (NextArgument(argument)) {
     if (IsAbsolutePictureSpec(argument)) {
       AddInputSpec(argument.Typed, readers);
-    } else if (OptionHandler apply = FindOption(argument.Text)) {
-      apply(argument);
+    } else if (const OptionHandlers option = FindOption(argument.Text); option.Apply != nullptr) {
+      option.Apply(argument);
+    } else if (option.ApplyToColour != nullptr) {
+      option.ApplyToColour(argument, colour);
     } else if (argument.FirstCharacter == '@') {
       OpenResponseFile(argument);
     } else if (argument.FirstCharacter == '/') {

@@ -11,10 +11,12 @@
 // Fresh settings (Quiet and MaxColors stay), an empty layer table with layer
 // 0 and its group 0, no response file open.
 void StartArguments();
+struct ColourRun;  // colour/colour_run.h
+
 // Reads every argument; each option changes JobSettings, the current layer
-// or its current group, every other argument is a picture specification
-// (whose animations are counted with `readers`).
-void ReadArguments(const std::vector<std::string>& arguments, ReaderContext& readers);
+// or its current group ("/U" the run's colour tree), every other argument is
+// a picture specification (whose animations are counted with `readers`).
+void ReadArguments(const std::vector<std::string>& arguments, ReaderContext& readers, ColourRun& colour);
 // After the last argument: closes the last layer, checks "/FO", settles the
 // depth, palette kind, names and output size (the first picture's size read
 // with `readers`, the run's reader context).

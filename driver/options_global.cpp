@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "colour/colour_run.h"
 #include "colour/palette_file.h"
-#include "colour/refine_palette.h"
 #include "core/fatal_error.h"
 #include "core/job_settings.h"
 #include "driver/option_numbers.h"
@@ -228,8 +228,10 @@ void ApplyGreyPalette(const Argument& argument) {
 
 void ApplyFixed332(const Argument&) { JobSettings.PaletteKind = PaletteKindCode::Fixed332; }
 
-void ApplyRefinedPalette(const Argument&) { RefinedPaletteWanted = true; }
+void ApplyRefinedPalette(const Argument&) { JobSettings.RefinedPalette = true; }
 void ApplyPlainPalette(const Argument&) { JobSettings.PlainPaletteAsked = true; }
 void ApplyPalettePerFrame(const Argument&) { JobSettings.PalettePerFrame = true; }
 
-void ApplyPaletteFile(const Argument& argument) { ReadPaletteFile(argument.Typed.substr(kShortSwitch)); }
+void ApplyPaletteFile(const Argument& argument, ColourRun& colour) {
+  ReadPaletteFile(colour.Tree, argument.Typed.substr(kShortSwitch));
+}

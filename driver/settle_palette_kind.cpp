@@ -2,7 +2,6 @@
 #include "driver/settle_palette_kind.h"
 
 #include "colour/palette_kind.h"
-#include "colour/refine_palette.h"
 #include "core/job_settings.h"
 #include "driver/output_depth.h"
 
@@ -45,9 +44,9 @@ void SettlePaletteKind() {
   if (animatedGif) {
     settings.StableFrames = true;
     if (!settings.DitherGiven) settings.DitherKind = DitherKindCode::FloydSteinberg;
-    if (!settings.PlainPaletteAsked) RefinedPaletteWanted = true;
+    if (!settings.PlainPaletteAsked) settings.RefinedPalette = true;
   }
-  if (settings.PlainPaletteAsked) RefinedPaletteWanted = false;
+  if (settings.PlainPaletteAsked) settings.RefinedPalette = false;
 
   if (settings.BytesPerPixel == 0) {
     settings.BytesPerPixel = DefaultBytesPerPixel(format);

@@ -1,3 +1,4 @@
+#include "colour/colour_run.h"
 #include "colour/colour_tree.h"
 #include "colour/palette_file.h"
 #include "core/job_settings.h"
@@ -7,11 +8,12 @@ namespace {
 
 void ReadAs(const uint8_t* data, size_t size, const std::string& fileName) {
   const std::string path = WriteFuzzInput(data, size, fileName);
+  ColourRun colour;
   RunUntilEnd([&] {
-    ResetColourTree(JobSettings.MaxColors);
-    ReadPaletteFile(path);
+    ResetColourTree(colour.Tree, JobSettings.MaxColors);
+    ReadPaletteFile(colour.Tree, path);
   });
-  ReleaseTree();
+  ReleaseTree(colour.Tree);
 }
 
 }  // namespace

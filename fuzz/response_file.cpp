@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "colour/colour_run.h"
 #include "driver/options.h"
 #include "fuzz/fuzz_support.h"
 
@@ -13,12 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char previous[PATH_MAX];
   if (getcwd(previous, sizeof previous) == nullptr || chdir(FuzzDirectory().c_str()) != 0) return 0;
   ReaderContext readers;
-  RunUntilEnd([&readers] {
+  ColourRun colour;  // what "/U" lines read into
+  RunUntilEnd([&readers, &colour] {
     StartArguments();
-    ReadArguments({"@F.RSP"}, readers);
+    ReadArguments({"@F.RSP"}, readers, colour);
     SettleArguments(readers);
   });
   ReleaseReaderContext(readers);
+  ReleaseTree(colour.Tree);
   if (chdir(previous) != 0) return 0;
   return 0;
 }

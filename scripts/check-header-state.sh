@@ -8,7 +8,7 @@ set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 # Still shared, each with its reason in the note of the work that left it.
 allowed=(
-  ColourTree LeafLevel Palette MappingTableIsCurrent SquareTable ErrorTable RefinedPaletteWanted
+  Palette
 )
 status=0
 while IFS= read -r hit; do

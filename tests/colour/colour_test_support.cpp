@@ -8,16 +8,15 @@
 #include "core/job_settings.h"
 #include "input/reader_state.h"
 
-void ResetColourState() {
-  LeafLevel = 6;
-  ResetColourTree(kPaletteColourLimit);
-  ReleaseRefinedPalette();
+void ResetColourState(ColourRun& colour) {
+  colour.Tree.LeafLevel = 6;
+  ResetColourTree(colour.Tree, kPaletteColourLimit);
+  ReleaseRefinedPalette(colour);
   JobSettings = JobSettingsRecord{};
-  RefinedPaletteWanted = false;
   JobSettings.Quiet = true;  // no progress lines among the test output
   Palette.fill({0, 0, 0});
   BuildGreyWeights();
-  ReleaseErrorTable();
+  ReleaseErrorTable(colour.Diffusion);
   SetAvailableMemoryForTest(std::nullopt);
 }
 

@@ -8,26 +8,30 @@
 #include <cstdint>
 #include <functional>
 
+#include "colour/colour_run.h"
 #include "core/frame_source.h"
 #include "core/picture_buffer.h"
 
 using Rgb = std::array<uint8_t, 3>;  // red, green, blue
 
-// LeafLevel 6, an empty tree with limit 256, default settings (quiet), a zero
-// palette, grey weights made, no error table.
-void ResetColourState();
+// For `colour`: LeafLevel 6, an empty tree with limit 256, nothing gathered
+// or refined, no error table; and default settings (quiet), a zero palette,
+// grey weights made.
+void ResetColourState(ColourRun& colour);
 
 // The red, green, blue of pixel (x, y) of a 4-byte picture.
 Rgb PixelAt(const PictureBuffer& picture, uint32_t x, uint32_t y);
 
-// Each test owns the frame it scans or maps.
+// Each test has a colour run of its own, `Colour`, and owns the frame it
+// scans or maps.
 class ColourTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetColourState(); }
+  void SetUp() override { ResetColourState(Colour); }
   void TearDown() override {
-    ResetColourState();
+    ResetColourState(Colour);
     FreePicture(Frame);
   }
+  ColourRun Colour;
 
   // Frame := a width x height true-colour frame (alpha 255) whose pixel
   // (x, y) has colour(x, y); Drawn := the whole frame.

@@ -15,8 +15,8 @@ namespace {
 
 using ColourTreeTest = ColourTest;
 
-std::vector<Rgb> PaletteEntries() {
-  return std::vector<Rgb>(Palette.begin(), Palette.begin() + ColourTreeLeafCount());
+std::vector<Rgb> PaletteEntries(const ColourTreeRecord& tree) {
+  return std::vector<Rgb>(Palette.begin(), Palette.begin() + ColourTreeLeafCount(tree));
 }
 
 // The 20 standard colours in tree order (octant of bit 7, then bit 6, ...),
@@ -45,13 +45,13 @@ TEST_F(ColourTreeTest, OneColourFrameGivesItsColourAndTheStandardColoursInTreeOr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ResetColourState();
+    ResetColourState(Colour);
     SetCurrentFrame(7, 5, [&](uint32_t, uint32_t) { return c.Colour; });
-    ScanPicture(ComposedFrame{Frame, Drawn, false});
-    ASSERT_EQ(ColourTreeLeafCount(), 1);
-    BuildPalette();
-    EXPECT_EQ(PaletteEntries(), c.Expected);
-    EXPECT_EQ(Palette[LookupIndex(c.Colour[0], c.Colour[1], c.Colour[2])], c.Entry);
+    ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+    ASSERT_EQ(ColourTreeLeafCount(Colour.Tree), 1);
+    BuildPalette(Colour.Tree);
+    EXPECT_EQ(PaletteEntries(Colour.Tree), c.Expected);
+    EXPECT_EQ(Palette[LookupIndex(Colour.Tree, c.Colour[0], c.Colour[1], c.Colour[2])], c.Entry);
   }
 }
 
@@ -62,22 +62,22 @@ TEST_F(ColourTreeTest, ColourLimitOf16LeavesAtMost16LeavesBeforeTheStandardColou
     return Rgb{static_cast<uint8_t>(i % 10 * 28), static_cast<uint8_t>(i / 10 % 10 * 28),
                static_cast<uint8_t>(i / 100 * 28)};
   });
-  ResetColourTree(16);
-  ScanPicture(ComposedFrame{Frame, Drawn, false});
-  EXPECT_GE(ColourTreeLeafCount(), 1);
-  EXPECT_LE(ColourTreeLeafCount(), 16);
-  EXPECT_LT(LeafLevel, 6);  // a thousand colours spread this wide need coarser leaves
+  ResetColourTree(Colour.Tree, 16);
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+  EXPECT_GE(ColourTreeLeafCount(Colour.Tree), 1);
+  EXPECT_LE(ColourTreeLeafCount(Colour.Tree), 16);
+  EXPECT_LT(Colour.Tree.LeafLevel, 6);  // a thousand colours spread this wide need coarser leaves
 
-  SetColourLimit(kPaletteColourLimit);
-  BuildPalette();
-  EXPECT_LE(ColourTreeLeafCount(), 36);
+  SetColourLimit(Colour.Tree, kPaletteColourLimit);
+  BuildPalette(Colour.Tree);
+  EXPECT_LE(ColourTreeLeafCount(Colour.Tree), 36);
 }
 
 TEST_F(ColourTreeTest, GreysZeroToThreeShareOneLeafAtDepthSix) {
   const uint8_t greys[] = {0, 1, 2, 3, 3};
   SetCurrentFrame(5, 1, [&](uint32_t x, uint32_t) { return Rgb{greys[x], greys[x], greys[x]}; });
-  ScanPicture(ComposedFrame{Frame, Drawn, false});
-  const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+  const std::vector<ColourLeaf> leaves = ColourTreeLeaves(Colour.Tree);
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0].Depth, 6u);
   EXPECT_EQ(leaves[0].Count, 5);
@@ -91,7 +91,9 @@ constexpr Rgb kQ{100, 96, 96};
 constexpr Rgb kR{160, 160, 160};
 constexpr Rgb kS{164, 160, 160};
 
-void Add(const Rgb& colour, int64_t weight) { AddColour(colour[0], colour[1], colour[2], weight); }
+void Add(ColourTreeRecord& tree, const Rgb& colour, int64_t weight) {
+  AddColour(tree, colour[0], colour[1], colour[2], weight);
+}
 
 TEST_F(ColourTreeTest, SmallestBranchIsFoldedFirstAndTheLaterOneAmongEquals) {
   struct Case {
@@ -105,14 +107,14 @@ TEST_F(ColourTreeTest, SmallestBranchIsFoldedFirstAndTheLaterOneAmongEquals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ResetColourState();
-    Add(kP, 1);
-    Add(kQ, 1);
-    Add(kR, c.WeightR);
-    Add(kS, 1);
-    SetColourLimit(3);
-    ReduceTree();
-    const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
+    ResetColourState(Colour);
+    Add(Colour.Tree, kP, 1);
+    Add(Colour.Tree, kQ, 1);
+    Add(Colour.Tree, kR, c.WeightR);
+    Add(Colour.Tree, kS, 1);
+    SetColourLimit(Colour.Tree, 3);
+    ReduceTree(Colour.Tree);
+    const std::vector<ColourLeaf> leaves = ColourTreeLeaves(Colour.Tree);
     ASSERT_EQ(leaves.size(), 3u);
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(leaves[i].Depth, i == c.FoldedFirstLeaf ? 5u : 6u) << i;
   }
@@ -126,9 +128,9 @@ TEST_F(ColourTreeTest, RunAcrossARowEndIsAddedOnceWithItsWholeWeight) {
   // leaves after row 0 and folded (P, Q) instead.
   const Rgb rows[2][5] = {{kR, kR, kS, kP, kQ}, {kQ, kQ, kQ, kQ, kQ}};
   SetCurrentFrame(5, 2, [&](uint32_t x, uint32_t y) { return rows[y][x]; });
-  ResetColourTree(3);
-  ScanPicture(ComposedFrame{Frame, Drawn, false});
-  const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
+  ResetColourTree(Colour.Tree, 3);
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+  const std::vector<ColourLeaf> leaves = ColourTreeLeaves(Colour.Tree);
   ASSERT_EQ(leaves.size(), 3u);
   EXPECT_EQ(leaves[0].Count, 1);  // P
   EXPECT_EQ(leaves[1].Count, 6);  // Q
@@ -136,11 +138,11 @@ TEST_F(ColourTreeTest, RunAcrossARowEndIsAddedOnceWithItsWholeWeight) {
   EXPECT_EQ(leaves[2].Count, 3);
   EXPECT_EQ(leaves[2].SumRed, 160 + 160 + 164);
 
-  ResetColourState();
+  ResetColourState(Colour);
   SetCurrentFrame(4, 3, [](uint32_t, uint32_t) { return Rgb{10, 20, 30}; });
-  ScanPicture(ComposedFrame{Frame, Drawn, false});
-  ASSERT_EQ(ColourTreeLeaves().size(), 1u);
-  EXPECT_EQ(ColourTreeLeaves()[0].Count, 12);
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+  ASSERT_EQ(ColourTreeLeaves(Colour.Tree).size(), 1u);
+  EXPECT_EQ(ColourTreeLeaves(Colour.Tree)[0].Count, 12);
 }
 
 TEST_F(ColourTreeTest, OnlyTheDrawnRectangleIsScanned) {
@@ -148,8 +150,8 @@ TEST_F(ColourTreeTest, OnlyTheDrawnRectangleIsScanned) {
     return (x >= 1 && x <= 3 && y >= 2) ? Rgb{200, 0, 0} : Rgb{0, 0, 200};
   });
   SetDrawnRect(1, 2, 3, 3);
-  ScanPicture(ComposedFrame{Frame, Drawn, false});
-  const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+  const std::vector<ColourLeaf> leaves = ColourTreeLeaves(Colour.Tree);
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0].Count, 6);
   EXPECT_EQ(leaves[0].SumRed, 6 * 200);
@@ -166,10 +168,10 @@ TEST_F(ColourTreeTest, ColourMappedFrameAddsEachIndexOnceWeightedByItsCount) {
   colours[9] = {0, 0, 200, 255};
   colours[7] = {0, 250, 0, 255};
   SetDrawnRect(0, 0, 3, 1);  // column 4 is not drawn
-  ScanPicture(ComposedFrame{frame, Drawn, true, &colours});
+  ScanPicture(Colour, ComposedFrame{frame, Drawn, true, &colours});
   FreePicture(frame);
 
-  const std::vector<ColourLeaf> leaves = ColourTreeLeaves();  // tree order: 5, 7, 9
+  const std::vector<ColourLeaf> leaves = ColourTreeLeaves(Colour.Tree);  // tree order: 5, 7, 9
   ASSERT_EQ(leaves.size(), 3u);
   EXPECT_EQ(leaves[0].Count, 4);
   EXPECT_EQ(leaves[0].SumRed, 40);
@@ -182,16 +184,16 @@ TEST_F(ColourTreeTest, ColourMappedFrameAddsEachIndexOnceWeightedByItsCount) {
 
 // Six billion pixels' worth of one colour: the averages stay exact.
 TEST_F(ColourTreeTest, HeavyLeavesKeepTheirAverage) {
-  for (int i = 0; i < 3; ++i) AddColour(200, 100, 50, 2'000'000'000);
-  BuildPalette();
-  EXPECT_EQ(Palette[LookupIndex(200, 100, 50)], (Rgb{200, 100, 50}));
+  for (int i = 0; i < 3; ++i) AddColour(Colour.Tree, 200, 100, 50, 2'000'000'000);
+  BuildPalette(Colour.Tree);
+  EXPECT_EQ(Palette[LookupIndex(Colour.Tree, 200, 100, 50)], (Rgb{200, 100, 50}));
 
   // The end of a scan halves a leaf until nothing in it exceeds a billion.
-  ResetColourState();
-  AddColour(10, 20, 30, 3'000'000'000);
+  ResetColourState(Colour);
+  AddColour(Colour.Tree, 10, 20, 30, 3'000'000'000);
   SetCurrentFrame(1, 1, [](uint32_t, uint32_t) { return Rgb{10, 20, 30}; });
-  ScanPicture(ComposedFrame{Frame, Drawn, false});
-  const ColourLeaf leaf = ColourTreeLeaves().at(0);
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+  const ColourLeaf leaf = ColourTreeLeaves(Colour.Tree).at(0);
   EXPECT_LE(leaf.SumBlue, 1'000'000'000);
   EXPECT_GT(leaf.SumBlue, 500'000'000);
   EXPECT_EQ(leaf.SumRed / leaf.Count, 10);
@@ -202,30 +204,30 @@ TEST_F(ColourTreeTest, HeavyLeavesKeepTheirAverage) {
 TEST_F(ColourTreeTest, LimitBelowOneStillKeepsOneColour) {
   for (int32_t limit : {0, -5}) {
     SCOPED_TRACE(limit);
-    ResetColourState();
+    ResetColourState(Colour);
     for (int corner = 0; corner < 8; ++corner)
-      AddColour((corner & 4) ? 255 : 0, (corner & 2) ? 255 : 0, (corner & 1) ? 255 : 0, 1);
-    SetColourLimit(limit);
-    ReduceTree();
-    EXPECT_EQ(ColourTreeLeafCount(), 1);
-    EXPECT_EQ(LeafLevel, 1);
-    ASSERT_EQ(ColourTreeLeaves().size(), 1u);
-    EXPECT_EQ(ColourTreeLeaves()[0].SumRed, 4 * 255);
+      AddColour(Colour.Tree, (corner & 4) ? 255 : 0, (corner & 2) ? 255 : 0, (corner & 1) ? 255 : 0, 1);
+    SetColourLimit(Colour.Tree, limit);
+    ReduceTree(Colour.Tree);
+    EXPECT_EQ(ColourTreeLeafCount(Colour.Tree), 1);
+    EXPECT_EQ(Colour.Tree.LeafLevel, 1);
+    ASSERT_EQ(ColourTreeLeaves(Colour.Tree).size(), 1u);
+    EXPECT_EQ(ColourTreeLeaves(Colour.Tree)[0].SumRed, 4 * 255);
   }
 }
 
 // 256 colours with red below 128 fill the palette, so no standard colour is
 // added and the root's red-high octants stay empty until completion.
-void AddLowRedColours() {
+void AddLowRedColours(ColourTreeRecord& tree) {
   for (int red = 0; red < 128; red += 8)
     for (int green = 0; green < 256; green += 32)
-      for (int blue : {0, 128}) AddColour(red, green, blue, 1);
+      for (int blue : {0, 128}) AddColour(tree, red, green, blue, 1);
 }
 
 TEST_F(ColourTreeTest, EmptyOctantAtDepthZeroTakesTheEntryNearestItsCentre) {
-  AddLowRedColours();
-  BuildPalette();
-  ASSERT_EQ(ColourTreeLeafCount(), 256);
+  AddLowRedColours(Colour.Tree);
+  BuildPalette(Colour.Tree);
+  ASSERT_EQ(ColourTreeLeafCount(Colour.Tree), 256);
   struct Case {
     Rgb Colour;
     Rgb Entry;  // nearest to the octant's centre, lowest index on ties
@@ -237,7 +239,7 @@ TEST_F(ColourTreeTest, EmptyOctantAtDepthZeroTakesTheEntryNearestItsCentre) {
       {{255, 255, 255}, {120, 192, 128}},
   };
   for (const Case& c : cases) {
-    const uint8_t index = LookupIndex(c.Colour[0], c.Colour[1], c.Colour[2]);
+    const uint8_t index = LookupIndex(Colour.Tree, c.Colour[0], c.Colour[1], c.Colour[2]);
     EXPECT_EQ(Palette[index], c.Entry) << int(c.Colour[0]) << "," << int(c.Colour[1]) << "," << int(c.Colour[2]);
   }
 }
@@ -248,34 +250,34 @@ TEST_F(ColourTreeTest, EveryColourLooksUpAnIndexBelowTheLeafCount) {
     state = state * 1103515245u + 12345u;
     return Rgb{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(state >> 24)};
   });
-  ScanPicture(ComposedFrame{Frame, Drawn, false});
-  BuildPalette();
-  const int32_t entries = ColourTreeLeafCount();
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+  BuildPalette(Colour.Tree);
+  const int32_t entries = ColourTreeLeafCount(Colour.Tree);
   ASSERT_GT(entries, 0);
   ASSERT_LE(entries, 256);
   for (int32_t index = 0; index < entries; ++index)
-    EXPECT_EQ(LookupIndex(Palette[index][0], Palette[index][1], Palette[index][2]), index);
+    EXPECT_EQ(LookupIndex(Colour.Tree, Palette[index][0], Palette[index][1], Palette[index][2]), index);
   int32_t outside = 0;
   for (int red = 0; red < 256; red += 3)
     for (int green = 0; green < 256; green += 3)
-      for (int blue = 0; blue < 256; blue += 3) outside += LookupIndex(red, green, blue) >= entries ? 1 : 0;
+      for (int blue = 0; blue < 256; blue += 3) outside += LookupIndex(Colour.Tree, red, green, blue) >= entries ? 1 : 0;
   EXPECT_EQ(outside, 0);
 }
 
 TEST_F(ColourTreeTest, EmptyTreeLeavesThePaletteAlone) {
   Palette[0] = {1, 2, 3};
-  BuildPalette();
+  BuildPalette(Colour.Tree);
   EXPECT_EQ(Palette[0], (Rgb{1, 2, 3}));
-  EXPECT_TRUE(ColourTreeIsEmpty());
+  EXPECT_TRUE(ColourTreeIsEmpty(Colour.Tree));
 }
 
 TEST_F(ColourTreeTest, NoMemoryForANodeEndsTheRun) {
   EXPECT_EXIT(
       {
         ConsoleStartLog(stdout, stderr);
-        ReleaseTree();
+        ReleaseTree(Colour.Tree);
         SetAvailableMemoryForTest(0);
-        AddColour(1, 2, 3, 1);
+        AddColour(Colour.Tree, 1, 2, 3, 1);
       },
       testing::ExitedWithCode(1),
       testing::Matcher<const std::string&>("\nERROR: Not enough memory to create a new node in the tree.\nAborting.\n"));

@@ -39,8 +39,8 @@ class MapFrameTest : public ColourTest {
 
   void UseTreePaletteOf(uint32_t width, uint32_t height, Rgb (*colour)(uint32_t, uint32_t)) {
     SetCurrentFrame(width, height, colour);
-    ScanPicture(ComposedFrame{Frame, Drawn, false});
-    BuildPalette();
+    ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+    BuildPalette(Colour.Tree);
     SetCurrentFrame(width, height, colour);
   }
 
@@ -64,10 +64,11 @@ TEST(ErrorTableTest, SplitsAddUpToTheErrorAndMatchTheWorkedExamples) {
       {DitherKindCode::SierraLite, 22, {0, 6, 6, 10}},  // 5.5 rounds to 6
       {DitherKindCode::SierraLite, 255, {0, 64, 64, 127}},
   };
+  ErrorTables tables;
   for (const Case& c : cases) {
     JobSettings.DitherKind = c.Kind;
-    BuildErrorTable();
-    const ErrorSplit& split = ErrorTable[c.Error + kLargestError];
+    BuildErrorTable(tables);
+    const ErrorSplit& split = tables.Splits[c.Error + kLargestError];
     EXPECT_EQ(split.BelowRight, c.Split.BelowRight) << c.Error;
     EXPECT_EQ(split.BelowLeft, c.Split.BelowLeft) << c.Error;
     EXPECT_EQ(split.Below, c.Split.Below) << c.Error;
@@ -75,14 +76,13 @@ TEST(ErrorTableTest, SplitsAddUpToTheErrorAndMatchTheWorkedExamples) {
   }
   for (DitherKindCode kind : {DitherKindCode::FloydSteinberg, DitherKindCode::SierraLite}) {
     JobSettings.DitherKind = kind;
-    BuildErrorTable();
+    BuildErrorTable(tables);
     for (int e = -kLargestError; e <= kLargestError; ++e) {
-      const ErrorSplit& split = ErrorTable[e + kLargestError];
+      const ErrorSplit& split = tables.Splits[e + kLargestError];
       ASSERT_EQ(split.BelowRight + split.BelowLeft + split.Below + split.Right, e);
     }
   }
   JobSettings = JobSettingsRecord{};
-  ReleaseErrorTable();
 }
 
 TEST_F(MapFrameTest, OrderedDitherAddsTheShiftedProductAndClamps) {
@@ -96,7 +96,7 @@ TEST_F(MapFrameTest, OrderedDitherAddsTheShiftedProductAndClamps) {
   JobSettings.PaletteKind = PaletteKindCode::Fixed332;
   JobSettings.DitherKind = DitherKindCode::Ordered;
   SetCurrentFrame(4, 1, [](uint32_t, uint32_t) { return Grey(255); });
-  MapFrame(Frame, Drawn);
+  MapFrame(Colour, Frame, Drawn);
   EXPECT_EQ(FrameBytes(), (Bytes{{219, 255, 219, 255}}));  // 195 and 219 both give 219
 }
 
@@ -125,14 +125,14 @@ TEST_F(MapFrameTest, GreyLevelsFollowTheDither) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ResetColourState();
+    ResetColourState(Colour);
     JobSettings.PaletteKind = PaletteKindCode::Grey;
     JobSettings.GreyLevels = c.Levels;
     JobSettings.GreyShift = c.Shift;
     JobSettings.DitherKind = c.Dither;
     JobSettings.OrderedStrength = c.Strength;
     SetCurrentFrame(2, 2, [&](uint32_t, uint32_t) { return Grey(c.Grey); });
-    MapFrame(Frame, Drawn);
+    MapFrame(Colour, Frame, Drawn);
     EXPECT_EQ(FrameBytes(), c.Expected);
   }
 }
@@ -144,7 +144,7 @@ TEST_F(MapFrameTest, GreyUsesTheLuminanceWeights) {
     const Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     return colours[x];
   });
-  MapFrame(Frame, Drawn);
+  MapFrame(Colour, Frame, Drawn);
   EXPECT_EQ(FrameBytes(), (Bytes{{76, 150, 28}}));  // 76.5 rounds to even
 }
 
@@ -179,7 +179,7 @@ TEST(NoiseGeneratorTest, AmplitudeEightDrawsFromMinusEightToSeven) {
 TEST_F(MapFrameTest, NoiseIsTheSameInEveryFrameOfARun) {
   for (PaletteKindCode kind : {PaletteKindCode::Fixed332, PaletteKindCode::Optimal, PaletteKindCode::Grey}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    ResetColourState();
+    ResetColourState(Colour);
     if (kind == PaletteKindCode::Optimal) UseTreePaletteOf(16, 8, PhotoLike);
     JobSettings.PaletteKind = kind;
     JobSettings.GreyLevels = 16;
@@ -191,7 +191,7 @@ TEST_F(MapFrameTest, NoiseIsTheSameInEveryFrameOfARun) {
     Bytes frames[2];
     for (Bytes& frame : frames) {
       SetCurrentFrame(16, 8, [](uint32_t, uint32_t) { return Grey(128); });
-      MapFrame(Frame, Drawn);
+      MapFrame(Colour, Frame, Drawn);
       frame = FrameBytes();
     }
     EXPECT_EQ(frames[0], frames[1]);
@@ -208,16 +208,16 @@ TEST_F(MapFrameTest, PackingStoresFifteenOrTwentyFourBitPixelsWhereTheyWereDrawn
     const Rgb colours[] = {{255, 255, 255}, {255, 0, 0}, {8, 16, 24}};
     return colours[x];
   });
-  MapFrame(Frame, Drawn);
+  MapFrame(Colour, Frame, Drawn);
   EXPECT_EQ(FrameBytes(), (Bytes{{0xFF, 0x7F, 0x00, 0x7C, 0x43, 0x04}}));
 
-  ResetColourState();
+  ResetColourState(Colour);
   JobSettings.PaletteKind = PaletteKindCode::TrueColour;
   JobSettings.BytesPerPixel = 3;
   JobSettings.DitherKind = DitherKindCode::FloydSteinberg;  // has no effect on 24 bits
   SetCurrentFrame(12, 2, [](uint32_t x, uint32_t) { return Rgb{static_cast<uint8_t>(x), 20, 30}; });
   SetDrawnRect(10, 1, 11, 1);
-  MapFrame(Frame, Drawn);
+  MapFrame(Colour, Frame, Drawn);
   const Bytes packed = FrameBytes();
   ASSERT_EQ(packed.size(), 2u);
   ASSERT_EQ(packed[1].size(), 36u);
@@ -235,11 +235,11 @@ TEST_F(MapFrameTest, PackingAWholeFrameKeepsEveryPixelInPlace) {
   for (const uint16_t bytesPerPixel : {uint16_t{2}, uint16_t{3}}) {
     for (const uint32_t width : {1u, 5u, 6u, 7u, 8u}) {
       SCOPED_TRACE(testing::Message() << bytesPerPixel << " bytes, width " << width);
-      ResetColourState();
+      ResetColourState(Colour);
       JobSettings.PaletteKind = PaletteKindCode::TrueColour;
       JobSettings.BytesPerPixel = bytesPerPixel;
       SetCurrentFrame(width, 3, PhotoLike);
-      MapFrame(Frame, Drawn);
+      MapFrame(Colour, Frame, Drawn);
       Bytes expected;
       for (uint32_t y = 0; y < 3; ++y) {
         std::vector<uint8_t>& row = expected.emplace_back();
@@ -261,17 +261,17 @@ TEST_F(MapFrameTest, PackingAWholeFrameKeepsEveryPixelInPlace) {
 TEST_F(MapFrameTest, TreeMappingLooksUpEveryDrawnPixelAndLeavesTheRestZero) {
   for (PaletteKindCode kind : {PaletteKindCode::Optimal, PaletteKindCode::FromFile}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    ResetColourState();
+    ResetColourState(Colour);
     UseTreePaletteOf(20, 10, PhotoLike);
     JobSettings.PaletteKind = kind;
     SetDrawnRect(2, 1, 17, 8);
-    MapFrame(Frame, Drawn);
+    MapFrame(Colour, Frame, Drawn);
     const Bytes mapped = FrameBytes();
     for (uint32_t y = 0; y < 10; ++y) {
       for (uint32_t x = 0; x < 20; ++x) {
         const bool drawn = x >= 2 && x <= 17 && y >= 1 && y <= 8;
         const Rgb colour = PhotoLike(x, y);
-        ASSERT_EQ(mapped[y][x], drawn ? LookupIndex(colour[0], colour[1], colour[2]) : 0) << x << "," << y;
+        ASSERT_EQ(mapped[y][x], drawn ? LookupIndex(Colour.Tree, colour[0], colour[1], colour[2]) : 0) << x << "," << y;
       }
     }
   }
@@ -282,27 +282,27 @@ TEST_F(MapFrameTest, TreeMappingLooksUpEveryDrawnPixelAndLeavesTheRestZero) {
 TEST_F(MapFrameTest, BlackAtTheStartOfARowGetsItsOwnIndex) {
   for (int red = 128; red < 256; red += 8)
     for (int green = 0; green < 256; green += 32)
-      for (int blue : {0, 128}) AddColour(red, green, blue, 1);
-  BuildPalette();
-  const uint8_t blackIndex = LookupIndex(0, 0, 0);
+      for (int blue : {0, 128}) AddColour(Colour.Tree, red, green, blue, 1);
+  BuildPalette(Colour.Tree);
+  const uint8_t blackIndex = LookupIndex(Colour.Tree, 0, 0, 0);
   ASSERT_NE(blackIndex, 0);
   JobSettings.PaletteKind = PaletteKindCode::Optimal;
   SetCurrentFrame(3, 1, [](uint32_t x, uint32_t) { return x < 2 ? Rgb{0, 0, 0} : Rgb{200, 64, 0}; });
-  MapFrame(Frame, Drawn);
-  EXPECT_EQ(FrameBytes(), (Bytes{{blackIndex, blackIndex, LookupIndex(200, 64, 0)}}));
+  MapFrame(Colour, Frame, Drawn);
+  EXPECT_EQ(FrameBytes(), (Bytes{{blackIndex, blackIndex, LookupIndex(Colour.Tree, 200, 64, 0)}}));
 }
 
 TEST_F(MapFrameTest, ErrorDiffusionPassesNothingFromExactPaletteColours) {
   for (DitherKindCode dither : {DitherKindCode::FloydSteinberg, DitherKindCode::SierraLite}) {
     SCOPED_TRACE(static_cast<int>(dither));
-    ResetColourState();
+    ResetColourState(Colour);
     UseTreePaletteOf(12, 6, PhotoLike);
-    const int32_t entries = ColourTreeLeafCount();
+    const int32_t entries = ColourTreeLeafCount(Colour.Tree);
     JobSettings.PaletteKind = PaletteKindCode::Optimal;
     JobSettings.DitherKind = dither;
     auto entryAt = [entries](uint32_t x, uint32_t y) { return Palette[(x * 5 + y * 7) % entries]; };
     SetCurrentFrame(12, 6, entryAt);
-    MapFrame(Frame, Drawn);
+    MapFrame(Colour, Frame, Drawn);
     const Bytes mapped = FrameBytes();
     for (uint32_t y = 0; y < 6; ++y)
       for (uint32_t x = 0; x < 12; ++x) ASSERT_EQ(Palette[mapped[y][x]], entryAt(x, y)) << x << "," << y;
@@ -314,13 +314,13 @@ TEST_F(MapFrameTest, ErrorDiffusionPassesNothingFromExactPaletteColours) {
 TEST_F(MapFrameTest, ErrorDiffusionKeepsTheAverageColour) {
   for (DitherKindCode dither : {DitherKindCode::FloydSteinberg, DitherKindCode::SierraLite}) {
     SCOPED_TRACE(static_cast<int>(dither));
-    ResetColourState();
-    AddColour(0, 0, 0, 1);  // the palette is the standard colours
-    BuildPalette();
+    ResetColourState(Colour);
+    AddColour(Colour.Tree, 0, 0, 0, 1);  // the palette is the standard colours
+    BuildPalette(Colour.Tree);
     JobSettings.PaletteKind = PaletteKindCode::Optimal;
     JobSettings.DitherKind = dither;
     SetCurrentFrame(32, 32, [](uint32_t, uint32_t) { return Grey(100); });
-    MapFrame(Frame, Drawn);
+    MapFrame(Colour, Frame, Drawn);
     const Bytes mapped = FrameBytes();
     int64_t sums[3] = {};
     for (const std::vector<uint8_t>& row : mapped)
@@ -331,13 +331,13 @@ TEST_F(MapFrameTest, ErrorDiffusionKeepsTheAverageColour) {
 }
 
 Bytes MapFrameTest::DiffuseOneByOne(const DrawnRectangle& area) {
-  const std::array<ErrorSplit, 2 * kLargestError + 1>& table = CurrentErrorTable();
+  const ErrorSplits& table = CurrentErrorTable(Colour.Diffusion);
   Bytes indices(Frame.RowCount, std::vector<uint8_t>(Frame.BytesPerRow / 4, 0));
   for (int32_t y = area.Top; y <= area.Bottom; ++y) {
     for (int32_t x = area.Left; x <= area.Right; ++x) {
       uint8_t* pixel = Frame.Rows[y] + 4 * x;
       uint8_t* below = y < area.Bottom ? Frame.Rows[y + 1] + 4 * x : nullptr;
-      const uint8_t k = LookupIndex(pixel[2], pixel[1], pixel[0]);
+      const uint8_t k = LookupIndex(Colour.Tree, pixel[2], pixel[1], pixel[0]);
       indices[y][x] = k;
       for (int byte = 0; byte < 3; ++byte)
         SpreadError(pixel + byte, below == nullptr ? nullptr : below + byte, x > area.Left, x < area.Right, 4,
@@ -367,15 +367,15 @@ TEST_F(MapFrameTest, ErrorDiffusionGivesThePixelByPixelResultAtEveryEdge) {
     for (const DrawnRectangle& area : areas) {
       SCOPED_TRACE(testing::Message() << static_cast<int>(dither) << ": " << area.Left << "," << area.Top << " to "
                                       << area.Right << "," << area.Bottom);
-      ResetColourState();
-      SetColourLimit(12);
+      ResetColourState(Colour);
+      SetColourLimit(Colour.Tree, 12);
       UseTreePaletteOf(23, 10, Harsh);
       JobSettings.PaletteKind = PaletteKindCode::Optimal;
       JobSettings.DitherKind = dither;
       const Bytes expected = DiffuseOneByOne(area);
       SetCurrentFrame(23, 10, Harsh);
       SetDrawnRect(area.Left, area.Top, area.Right, area.Bottom);
-      MapFrame(Frame, Drawn);
+      MapFrame(Colour, Frame, Drawn);
       EXPECT_EQ(FrameBytes(), expected);
     }
   }
@@ -402,7 +402,7 @@ TEST_F(MapFrameTest, UnsupportedCombinationsEndTheRun) {
     EXPECT_EXIT(
         {
           ConsoleStartLog(stdout, stderr);
-          MapFrame(Frame, Drawn);
+          MapFrame(Colour, Frame, Drawn);
         },
         testing::ExitedWithCode(1),
         testing::Matcher<const std::string&>(std::string("\nERROR: ") + c.Message + "\nAborting.\n"));

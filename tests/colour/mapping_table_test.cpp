@@ -30,8 +30,8 @@ Rgb PhotoLike(uint32_t x, uint32_t y) {
 
 // Every 6/6/6 key, each with low bits that vary from key to key, and a few
 // colours at both ends of each component.
-void ExpectTableMatchesTheWalk() {
-  const MappingTable& table = CurrentMappingTable();
+void ExpectTableMatchesTheWalk(ColourTreeRecord& tree) {
+  const MappingTable& table = CurrentMappingTable(tree);
   uint32_t mismatches = 0;
   for (uint32_t key = 0; key < kMappingTableSize; ++key) {
     const uint32_t low = key * 2654435761u >> 26;  // 6 bits, two per component
@@ -39,12 +39,12 @@ void ExpectTableMatchesTheWalk() {
     const auto green = static_cast<uint8_t>(((key >> 6) & 63) << 2 | ((low >> 2) & 3));
     const auto blue = static_cast<uint8_t>((key & 63) << 2 | (low & 3));
     ASSERT_EQ(MappingKey(red, green, blue), key);
-    if (table[key] != LookupIndex(red, green, blue)) ++mismatches;
+    if (table[key] != LookupIndex(tree, red, green, blue)) ++mismatches;
   }
   for (int red : {0, 3, 252, 255})
     for (int green : {0, 3, 252, 255})
       for (int blue : {0, 3, 252, 255})
-        if (table[MappingKey(red, green, blue)] != LookupIndex(red, green, blue)) ++mismatches;
+        if (table[MappingKey(red, green, blue)] != LookupIndex(tree, red, green, blue)) ++mismatches;
   EXPECT_EQ(mismatches, 0u);
 }
 
@@ -71,26 +71,26 @@ TEST_F(MappingTableTest, TableGivesTheWalksIndexForEveryKey) {
   // previous palette would show.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ReleaseTree();
-    SetColourLimit(c.MaxColours);
+    ReleaseTree(Colour.Tree);
+    SetColourLimit(Colour.Tree, c.MaxColours);
     if (c.FromFile) {
-      ReadPaletteFile((directory / "spread.map").string());
+      ReadPaletteFile(Colour.Tree, (directory / "spread.map").string());
     } else {
       SetCurrentFrame(64, 40, PhotoLike);
-      ScanPicture(ComposedFrame{Frame, Drawn, false});
+      ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
     }
-    SetColourLimit(kPaletteColourLimit);
-    BuildPalette();
+    SetColourLimit(Colour.Tree, kPaletteColourLimit);
+    BuildPalette(Colour.Tree);
     if (c.LeafLevelAfter != 0) {
-      EXPECT_EQ(LeafLevel, c.LeafLevelAfter);
+      EXPECT_EQ(Colour.Tree.LeafLevel, c.LeafLevelAfter);
     }
-    ExpectTableMatchesTheWalk();
+    ExpectTableMatchesTheWalk(Colour.Tree);
   }
 }
 
 // The plain definition: each run of equal pixels added on its own when it
 // ends, runs going on over row ends, the tree reduced after every row.
-void ScanRunByRun(const PictureBuffer& picture, const DrawnRectangle& area) {
+void ScanRunByRun(ColourTreeRecord& tree, const PictureBuffer& picture, const DrawnRectangle& area) {
   bool haveRun = false;
   Rgb run{};
   int64_t weight = 0;
@@ -101,23 +101,23 @@ void ScanRunByRun(const PictureBuffer& picture, const DrawnRectangle& area) {
         ++weight;
         continue;
       }
-      if (haveRun) AddColour(run[0], run[1], run[2], weight);
+      if (haveRun) AddColour(tree, run[0], run[1], run[2], weight);
       haveRun = true;
       run = colour;
       weight = 1;
     }
-    ReduceTree();
+    ReduceTree(tree);
   }
   if (haveRun) {
-    AddColour(run[0], run[1], run[2], weight);
-    ReduceTree();
+    AddColour(tree, run[0], run[1], run[2], weight);
+    ReduceTree(tree);
   }
 }
 
 // Depth, count and sums of every leaf, in tree order.
-std::vector<std::array<int64_t, 5>> LeafFigures() {
+std::vector<std::array<int64_t, 5>> LeafFigures(const ColourTreeRecord& tree) {
   std::vector<std::array<int64_t, 5>> figures;
-  for (const ColourLeaf& leaf : ColourTreeLeaves())
+  for (const ColourLeaf& leaf : ColourTreeLeaves(tree))
     figures.push_back({leaf.Depth, leaf.Count, leaf.SumRed, leaf.SumGreen, leaf.SumBlue});
   return figures;
 }
@@ -142,17 +142,17 @@ TEST_F(MappingTableTest, ScanningGivesTheTreeOfAddingEveryRunOnItsOwn) {
     SetCurrentFrame(64, 40, c.Colour);
     SetDrawnRect(c.Area.Left, c.Area.Top, c.Area.Right, c.Area.Bottom);
 
-    LeafLevel = 6;
-    ResetColourTree(c.MaxColours);
-    ScanRunByRun(Frame, c.Area);
-    const std::vector<std::array<int64_t, 5>> expected = LeafFigures();
-    const uint8_t expectedLeafLevel = LeafLevel;
+    Colour.Tree.LeafLevel = 6;
+    ResetColourTree(Colour.Tree, c.MaxColours);
+    ScanRunByRun(Colour.Tree, Frame, c.Area);
+    const std::vector<std::array<int64_t, 5>> expected = LeafFigures(Colour.Tree);
+    const uint8_t expectedLeafLevel = Colour.Tree.LeafLevel;
 
-    LeafLevel = 6;
-    ResetColourTree(c.MaxColours);
-    ScanPicture(ComposedFrame{Frame, Drawn, false});
-    EXPECT_EQ(LeafFigures(), expected);
-    EXPECT_EQ(LeafLevel, expectedLeafLevel);
+    Colour.Tree.LeafLevel = 6;
+    ResetColourTree(Colour.Tree, c.MaxColours);
+    ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+    EXPECT_EQ(LeafFigures(Colour.Tree), expected);
+    EXPECT_EQ(Colour.Tree.LeafLevel, expectedLeafLevel);
   }
 }
 

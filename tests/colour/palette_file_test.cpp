@@ -23,8 +23,8 @@ std::string Repeat(const std::string& line, int count) {
 }
 
 // The one colour that a file of 256 equal lines leaves in the tree.
-Rgb OnlyColour() {
-  const std::vector<ColourLeaf> leaves = ColourTreeLeaves();
+Rgb OnlyColour(const ColourTreeRecord& tree) {
+  const std::vector<ColourLeaf> leaves = ColourTreeLeaves(tree);
   EXPECT_EQ(leaves.size(), 1u);
   if (leaves.empty()) return {};
   const ColourLeaf& leaf = leaves[0];
@@ -32,11 +32,11 @@ Rgb OnlyColour() {
           static_cast<uint8_t>(leaf.SumBlue / leaf.Count)};
 }
 
-void ExpectEndsWith(const std::string& path, const std::string& message) {
+void ExpectEndsWith(ColourTreeRecord& tree, const std::string& path, const std::string& message) {
   EXPECT_EXIT(
       {
         ConsoleStartLog(stdout, stderr);
-        ReadPaletteFile(path);
+        ReadPaletteFile(tree, path);
       },
       testing::ExitedWithCode(1), testing::Matcher<const std::string&>("\nERROR: " + message + "\nAborting.\n"))
       << path;
@@ -56,19 +56,19 @@ TEST_F(PaletteFileTest, MapFieldsAreSeparatedBySpacesOnly) {
   TempDir directory;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
-    ResetColourState();
+    ResetColourState(Colour);
     WriteFileBytes(directory / "one.map", Repeat(std::string(c.Line) + "\n", 256));
-    ReadPaletteFile((directory / "one.map").string());
+    ReadPaletteFile(Colour.Tree, (directory / "one.map").string());
     EXPECT_EQ(JobSettings.PaletteKind, PaletteKindCode::FromFile);
-    EXPECT_EQ(OnlyColour(), c.Colour);
+    EXPECT_EQ(OnlyColour(Colour.Tree), c.Colour);
   }
 }
 
 TEST_F(PaletteFileTest, MapFileReadsItsFirst256LinesOnly) {
   TempDir directory;
   WriteFileBytes(directory / "long.map", Repeat("8 16 24\r\n", 256) + Repeat("not a colour\r\n", 44));
-  ReadPaletteFile((directory / "long.map").string());
-  EXPECT_EQ(OnlyColour(), (Rgb{8, 16, 24}));
+  ReadPaletteFile(Colour.Tree, (directory / "long.map").string());
+  EXPECT_EQ(OnlyColour(Colour.Tree), (Rgb{8, 16, 24}));
 }
 
 TEST_F(PaletteFileTest, BrokenMapFilesEndTheRun) {
@@ -88,7 +88,7 @@ TEST_F(PaletteFileTest, BrokenMapFilesEndTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFileBytes(path, c.Text);
-    ExpectEndsWith(path, "Invalid palette file \"" + path + "\"");
+    ExpectEndsWith(Colour.Tree, path, "Invalid palette file \"" + path + "\"");
   }
 }
 
@@ -97,9 +97,9 @@ TEST_F(PaletteFileTest, ColFileHoldsSixBitComponents) {
   std::string bytes = Repeat(std::string{'\x3F', '\x00', '\x0A'}, 256);
   ASSERT_EQ(bytes.size(), 768u);
   WriteFileBytes(directory / "pal.col", bytes + Repeat("\x01", 32));  // 800 bytes: the rest is ignored
-  ReadPaletteFile((directory / "pal.col").string());
+  ReadPaletteFile(Colour.Tree, (directory / "pal.col").string());
   EXPECT_EQ(JobSettings.PaletteKind, PaletteKindCode::FromFile);
-  EXPECT_EQ(OnlyColour(), (Rgb{252, 0, 40}));
+  EXPECT_EQ(OnlyColour(Colour.Tree), (Rgb{252, 0, 40}));
   EXPECT_EQ(Palette[255], (Rgb{63, 0, 10}));  // the file's bytes as read
 }
 
@@ -107,9 +107,9 @@ TEST_F(PaletteFileTest, ShortOrMissingColFileEndsTheRun) {
   TempDir directory;
   const std::string shortFile = (directory / "short.COL").string();
   WriteFileBytes(shortFile, std::string(767, '\x01'));
-  ExpectEndsWith(shortFile, "Invalid or nonexistant palette file \"" + shortFile + "\".");
+  ExpectEndsWith(Colour.Tree, shortFile, "Invalid or nonexistant palette file \"" + shortFile + "\".");
   const std::string missing = (directory / "none.col").string();
-  ExpectEndsWith(missing, "Invalid or nonexistant palette file \"" + missing + "\".");
+  ExpectEndsWith(Colour.Tree, missing, "Invalid or nonexistant palette file \"" + missing + "\".");
 }
 
 TEST_F(PaletteFileTest, FileColoursAreReducedToMaxColors) {
@@ -119,18 +119,18 @@ TEST_F(PaletteFileTest, FileColoursAreReducedToMaxColors) {
     text += std::to_string(i) + " " + std::to_string(255 - i) + " " + std::to_string(i * 7 % 256) + "\n";
   WriteFileBytes(directory / "many.map", text);
   JobSettings.MaxColors = 16;
-  ReadPaletteFile((directory / "many.map").string());
-  EXPECT_GE(ColourTreeLeafCount(), 1);
-  EXPECT_LE(ColourTreeLeafCount(), 16);
+  ReadPaletteFile(Colour.Tree, (directory / "many.map").string());
+  EXPECT_GE(ColourTreeLeafCount(Colour.Tree), 1);
+  EXPECT_LE(ColourTreeLeafCount(Colour.Tree), 16);
 }
 
 TEST_F(PaletteFileTest, OtherExtensionsChangeNothing) {
   TempDir directory;
   WriteFileBytes(directory / "pal.txt", Repeat("1 2 3\n", 256));
-  ReadPaletteFile((directory / "pal.txt").string());
-  ReadPaletteFile((directory / "pal.map/noext").string());  // the dot belongs to a directory
+  ReadPaletteFile(Colour.Tree, (directory / "pal.txt").string());
+  ReadPaletteFile(Colour.Tree, (directory / "pal.map/noext").string());  // the dot belongs to a directory
   EXPECT_EQ(JobSettings.PaletteKind, PaletteKindCode::Optimal);
-  EXPECT_TRUE(ColourTreeIsEmpty());
+  EXPECT_TRUE(ColourTreeIsEmpty(Colour.Tree));
 }
 
 }  // namespace

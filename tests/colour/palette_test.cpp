@@ -45,7 +45,7 @@ TEST_F(PaletteTest, GreyLevelsOfPlainGreySwitchFollowTheOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ResetColourState();
+    ResetColourState(Colour);
     JobSettings.OutputFormat = c.Format;
     JobSettings.OutputWidth = c.Width;
     JobSettings.OutputHeight = c.Height;
@@ -80,10 +80,10 @@ ComposedFrame NoFrameExpected(uint32_t) {
 
 TEST_F(PaletteTest, PaletteFromAFileIsBuiltFromTheTree) {
   JobSettings.PaletteKind = PaletteKindCode::FromFile;
-  AddColour(10, 200, 30, 1);
-  PreparePalette(NoFrameExpected);
-  EXPECT_EQ(ColourTreeLeafCount(), 21);
-  EXPECT_EQ(Palette[LookupIndex(10, 200, 30)], (Rgb{10, 200, 30}));
+  AddColour(Colour.Tree, 10, 200, 30, 1);
+  PreparePalette(Colour, NoFrameExpected);
+  EXPECT_EQ(ColourTreeLeafCount(Colour.Tree), 21);
+  EXPECT_EQ(Palette[LookupIndex(Colour.Tree, 10, 200, 30)], (Rgb{10, 200, 30}));
 }
 
 TEST_F(PaletteTest, NoColourToMakeAPaletteFromEndsTheRun) {
@@ -91,7 +91,7 @@ TEST_F(PaletteTest, NoColourToMakeAPaletteFromEndsTheRun) {
   EXPECT_EXIT(
       {
         ConsoleStartLog(stdout, stderr);
-        PreparePalette(NoFrameExpected);
+        PreparePalette(Colour, NoFrameExpected);
       },
       testing::ExitedWithCode(1),
       testing::Matcher<const std::string&>(

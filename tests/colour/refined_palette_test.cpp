@@ -200,7 +200,7 @@ TEST_F(RefinedPaletteTest, HistogramHoldsTheDrawnPixelsOfEachFrame) {
     return y == 0 ? Rgb{200, 100, 1} : Rgb{203, 102, 2};
   });
   SetDrawnRect(0, 0, 1, 1);
-  AddFrameToHistogram(ComposedFrame{Frame, Drawn, false});
+  AddFrameToHistogram(Colour.Histogram, ComposedFrame{Frame, Drawn, false});
   // A colour-mapped frame adds the colours its indices stand for.
   PictureBuffer indices;
   AllocPicture(indices, 2, 1);
@@ -209,11 +209,11 @@ TEST_F(RefinedPaletteTest, HistogramHoldsTheDrawnPixelsOfEachFrame) {
   InputColours palette{};
   palette[7] = {30, 20, 10, 255};  // blue, green, red, alpha
   const DrawnRectangle whole{0, 0, 1, 0};
-  AddFrameToHistogram(ComposedFrame{indices, whole, true, &palette});
+  AddFrameToHistogram(Colour.Histogram, ComposedFrame{indices, whole, true, &palette});
   FreePicture(indices);
 
-  ASSERT_FALSE(HistogramIsEmpty());
-  const std::vector<WeightedColour> colours = TakeGatheredColours().Bins;
+  ASSERT_FALSE(HistogramIsEmpty(Colour.Histogram));
+  const std::vector<WeightedColour> colours = TakeGatheredColours(Colour.Histogram).Bins;
   ASSERT_EQ(colours.size(), 2u);
   EXPECT_EQ(colours[0].Bin, HistogramBinOf(10, 20, 30));
   EXPECT_EQ(colours[0].Count, 2u);
@@ -224,7 +224,7 @@ TEST_F(RefinedPaletteTest, HistogramHoldsTheDrawnPixelsOfEachFrame) {
   EXPECT_EQ(colours[1].SumRed, 2 * 200 + 2 * 203);
   EXPECT_EQ(colours[1].SumGreen, 2 * 100 + 2 * 102);
   EXPECT_EQ(colours[1].SumBlue, 2 * 1 + 2 * 2);
-  EXPECT_TRUE(HistogramIsEmpty());
+  EXPECT_TRUE(HistogramIsEmpty(Colour.Histogram));
 }
 
 // Exact colours are counted up to kExactColourLimit distinct colours (over
@@ -240,9 +240,9 @@ TEST_F(RefinedPaletteTest, ExactColoursAreCountedUntilThereAreTooMany) {
       const uint32_t i = y == 0 ? (x < 3 ? 0 : x - 2) : std::min(254 + (y - 1) * width + x, distinct - 1);
       return {static_cast<uint8_t>(i / 256), static_cast<uint8_t>(i % 256), 7};
     });
-    AddFrameToHistogram(ComposedFrame{Frame, Drawn, false});
-    AddFrameToHistogram(ComposedFrame{Frame, Drawn, false});
-    const GatheredColours gathered = TakeGatheredColours();
+    AddFrameToHistogram(Colour.Histogram, ComposedFrame{Frame, Drawn, false});
+    AddFrameToHistogram(Colour.Histogram, ComposedFrame{Frame, Drawn, false});
+    const GatheredColours gathered = TakeGatheredColours(Colour.Histogram);
     ASSERT_EQ(gathered.ExactKept, distinct == kExactColourLimit);
     // The bins hold every pixel either way: made from the exact colours, or
     // given them when they were dropped.
@@ -311,28 +311,28 @@ Rgb Smooth(uint32_t x, uint32_t y) {
 }
 
 void RefinedPaletteTest::ScanAndBuild(bool refine) {
-  RefinedPaletteWanted = refine;
+  JobSettings.RefinedPalette = refine;
   SetCurrentFrame(60, 48, Smooth);
-  ScanPicture(ComposedFrame{Frame, Drawn, false});
-  SetColourLimit(kPaletteColourLimit);
-  BuildPalette();
-  RefinePalette();
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
+  SetColourLimit(Colour.Tree, kPaletteColourLimit);
+  BuildPalette(Colour.Tree);
+  RefinePalette(Colour);
 }
 
 TEST_F(RefinedPaletteTest, WithoutTheSwitchNothingIsGatheredOrRefined) {
   ScanAndBuild(false);
-  EXPECT_TRUE(HistogramIsEmpty());
-  EXPECT_FALSE(PaletteIsRefined());
+  EXPECT_TRUE(HistogramIsEmpty(Colour.Histogram));
+  EXPECT_FALSE(PaletteIsRefined(Colour.Refined));
 }
 
 TEST_F(RefinedPaletteTest, RefinedFramesMapToTheNearestRefinedEntry) {
   ScanAndBuild(true);
-  ASSERT_TRUE(PaletteIsRefined());
-  const auto count = static_cast<std::ptrdiff_t>(RefinedEntryCount());
+  ASSERT_TRUE(PaletteIsRefined(Colour.Refined));
+  const auto count = static_cast<std::ptrdiff_t>(RefinedEntryCount(Colour.Refined));
   const Entries entries(Palette.begin(), Palette.begin() + count);
   SetCurrentFrame(60, 48, Smooth);
   SetDrawnRect(1, 1, 58, 46);
-  MapFrame(Frame, Drawn);
+  MapFrame(Colour, Frame, Drawn);
   for (uint32_t y = 0; y < 48; ++y) {
     for (uint32_t x = 0; x < 60; ++x) {
       const bool drawn = x >= 1 && x <= 58 && y >= 1 && y <= 46;

@@ -77,6 +77,7 @@ void ArgumentTest::SetUp() {
 void ArgumentTest::TearDown() {
   ReleaseReaderContext(readers_);
   ReleaseLayers();
+  ReleaseTree(colour_.Tree);
   ReleaseInputBuffer();
   std::filesystem::current_path(savedDirectory_);
 }
@@ -91,10 +92,10 @@ void ArgumentTest::WritePictures(const std::vector<std::string>& names, uint16_t
   for (const std::string& name : names) WriteFile(name, TargaBytes(width, height));
 }
 
-void ArgumentTest::Read(const std::vector<std::string>& arguments) { ReadArguments(arguments, readers_); }
+void ArgumentTest::Read(const std::vector<std::string>& arguments) { ReadArguments(arguments, readers_, colour_); }
 
 void ArgumentTest::ReadAndSettle(const std::vector<std::string>& arguments) {
-  ReadArguments(arguments, readers_);
+  ReadArguments(arguments, readers_, colour_);
   SettleArguments(readers_);
 }
 

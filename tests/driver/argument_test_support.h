@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input/reader_context.h"
+#include "colour/colour_run.h"
 #include "support/run_program.h"
 
 // An uncompressed 24-bit Targa of the given size (blue pixels).
@@ -34,9 +35,9 @@ class ArgumentTest : public testing::Test {
   // Writes a file into the scratch directory (subdirectories are made).
   void WriteFile(const std::string& name, const std::string& bytes);
   void WritePictures(const std::vector<std::string>& names, uint16_t width = 8, uint16_t height = 6);
-  // ReadArguments only.
+  // ReadArguments only, into `colour_`.
   void Read(const std::vector<std::string>& arguments);
-  // ReadArguments and SettleArguments.
+  // ReadArguments and SettleArguments, into `colour_`.
   void ReadAndSettle(const std::vector<std::string>& arguments);
   // The file names of the entries of a group, in order.
   std::vector<std::string> EntryNames(size_t layer = 0, size_t group = 0) const;
@@ -47,6 +48,7 @@ class ArgumentTest : public testing::Test {
   TempDir directory_;
   // The reader context the settlement and the loads of a test share.
   ReaderContext readers_;
+  ColourRun colour_;  // what "/U" reads into
 
  private:
   std::filesystem::path savedDirectory_;

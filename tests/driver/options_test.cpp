@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "colour/refine_palette.h"
 #include "driver/argument_test_support.h"
 #include "driver/input_list.h"
 #include "core/job_settings.h"
@@ -64,7 +63,7 @@ TEST_F(OptionsTest, GlobalOptionsSetTheirSettings) {
       {{"/C-4"}, [] { EXPECT_EQ(JobSettings.ScanStep, 1); }},
       {{"/IG", "/BU", "/NC", "/PO", "/NM", "/FLX", "/FLC", "/hq"},
        [] {
-         EXPECT_TRUE(RefinedPaletteWanted);
+         EXPECT_TRUE(JobSettings.RefinedPalette);
          EXPECT_TRUE(JobSettings.InterlaceGif);
          EXPECT_TRUE(JobSettings.BottomUpTga);
          EXPECT_FALSE(JobSettings.CompressTga);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "colour/refine_palette.h"
 
 #include "core/job_settings.h"
 
@@ -83,7 +82,7 @@ TEST(PaletteKindTest, AnimatedGifHasOnePaletteUnlessOnePerFrameIsAsked) {
     EXPECT_EQ(JobSettings.PaletteKind, c.KindAfter) << c.PerFrame << c.SharedPalette;
     EXPECT_EQ(JobSettings.BytesPerPixel, 1);
     EXPECT_EQ(JobSettings.DitherKind, DitherKindCode::FloydSteinberg);
-    EXPECT_TRUE(RefinedPaletteWanted);
+    EXPECT_TRUE(JobSettings.RefinedPalette);
     EXPECT_TRUE(JobSettings.StableFrames);
   }
   // Asked otherwise: no dither, the plain octree palette.
@@ -93,15 +92,14 @@ TEST(PaletteKindTest, AnimatedGifHasOnePaletteUnlessOnePerFrameIsAsked) {
   JobSettings.PlainPaletteAsked = true;
   SettlePaletteKind();
   EXPECT_EQ(JobSettings.DitherKind, DitherKindCode::NoDither);
-  EXPECT_FALSE(RefinedPaletteWanted);
+  EXPECT_FALSE(JobSettings.RefinedPalette);
   // Other outputs keep their defaults.
   JobSettings = JobSettingsRecord{};
   SettlePaletteKind();
   EXPECT_EQ(JobSettings.DitherKind, DitherKindCode::NoDither);
-  EXPECT_FALSE(RefinedPaletteWanted);
+  EXPECT_FALSE(JobSettings.RefinedPalette);
   EXPECT_FALSE(JobSettings.StableFrames);
   JobSettings = JobSettingsRecord{};
-  RefinedPaletteWanted = false;
 }
 
 TEST(PaletteKindTest, MindImageOutputIsGreyWithSixtyFourLevelsUnlessGiven) {
