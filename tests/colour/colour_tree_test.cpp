@@ -55,13 +55,15 @@ TEST_F(ColourTreeTest, OneColourFrameGivesItsColourAndTheStandardColoursInTreeOr
   }
 }
 
+// 1000 distinct colours over the whole cube, in a 40 x 25 frame.
+Rgb ThousandColours(uint32_t x, uint32_t y) {
+  const uint32_t i = y * 40 + x;
+  return Rgb{static_cast<uint8_t>(i % 10 * 28), static_cast<uint8_t>(i / 10 % 10 * 28),
+             static_cast<uint8_t>(i / 100 * 28)};
+}
+
 TEST_F(ColourTreeTest, ColourLimitOf16LeavesAtMost16LeavesBeforeTheStandardColours) {
-  // 1000 distinct colours over the whole cube.
-  SetCurrentFrame(40, 25, [](uint32_t x, uint32_t y) {
-    const uint32_t i = y * 40 + x;
-    return Rgb{static_cast<uint8_t>(i % 10 * 28), static_cast<uint8_t>(i / 10 % 10 * 28),
-               static_cast<uint8_t>(i / 100 * 28)};
-  });
+  SetCurrentFrame(40, 25, ThousandColours);
   ResetColourTree(Colour.Tree, 16);
   ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
   EXPECT_GE(ColourTreeLeafCount(Colour.Tree), 1);
@@ -71,6 +73,35 @@ TEST_F(ColourTreeTest, ColourLimitOf16LeavesAtMost16LeavesBeforeTheStandardColou
   SetColourLimit(Colour.Tree, kPaletteColourLimit);
   BuildPalette(Colour.Tree);
   EXPECT_LE(ColourTreeLeafCount(Colour.Tree), 36);
+}
+
+// Coarser leaves stay with the run whose tree needed them: its tree made
+// again for the next picture keeps them, and another run starts at depth six.
+TEST_F(ColourTreeTest, CoarserLeavesStayWithTheirRun) {
+  SetCurrentFrame(40, 25, ThousandColours);
+  ResetColourTree(Colour.Tree, 16);
+  ScanPicture(Colour, ComposedFrame{CurrentFrame, DrawnRect, false});
+  const uint8_t coarser = Colour.Tree.LeafLevel;
+  ASSERT_LT(coarser, 6);
+
+  SetCurrentFrame(4, 1, [](uint32_t x, uint32_t) {
+    const auto grey = static_cast<uint8_t>(x);  // 0 to 3: one leaf at any depth
+    return Rgb{grey, grey, grey};
+  });
+  ResetColourTree(Colour.Tree, kPaletteColourLimit);
+  ScanPicture(Colour, ComposedFrame{CurrentFrame, DrawnRect, false});
+  EXPECT_EQ(Colour.Tree.LeafLevel, coarser);
+  ASSERT_EQ(ColourTreeLeaves(Colour.Tree).size(), 1u);
+  EXPECT_EQ(ColourTreeLeaves(Colour.Tree)[0].Depth, coarser);
+
+  ColourRun other;
+  ScanPicture(other, ComposedFrame{CurrentFrame, DrawnRect, false});
+  EXPECT_EQ(other.Tree.LeafLevel, 6);
+  ASSERT_EQ(ColourTreeLeaves(other.Tree).size(), 1u);
+  EXPECT_EQ(ColourTreeLeaves(other.Tree)[0].Depth, 6u);
+  EXPECT_EQ(ColourTreeLeaves(other.Tree)[0].Count, 4);
+  EXPECT_EQ(ColourTreeLeaves(Colour.Tree)[0].Count, 4);  // the first run's tree is untouched
+  ReleaseTree(other.Tree);
 }
 
 TEST_F(ColourTreeTest, GreysZeroToThreeShareOneLeafAtDepthSix) {
