@@ -80,7 +80,7 @@ TEST_F(ColourTreeTest, ColourLimitOf16LeavesAtMost16LeavesBeforeTheStandardColou
 TEST_F(ColourTreeTest, CoarserLeavesStayWithTheirRun) {
   SetCurrentFrame(40, 25, ThousandColours);
   ResetColourTree(Colour.Tree, 16);
-  ScanPicture(Colour, ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
   const uint8_t coarser = Colour.Tree.LeafLevel;
   ASSERT_LT(coarser, 6);
 
@@ -89,13 +89,13 @@ TEST_F(ColourTreeTest, CoarserLeavesStayWithTheirRun) {
     return Rgb{grey, grey, grey};
   });
   ResetColourTree(Colour.Tree, kPaletteColourLimit);
-  ScanPicture(Colour, ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(Colour, ComposedFrame{Frame, Drawn, false});
   EXPECT_EQ(Colour.Tree.LeafLevel, coarser);
   ASSERT_EQ(ColourTreeLeaves(Colour.Tree).size(), 1u);
   EXPECT_EQ(ColourTreeLeaves(Colour.Tree)[0].Depth, coarser);
 
   ColourRun other;
-  ScanPicture(other, ComposedFrame{CurrentFrame, DrawnRect, false});
+  ScanPicture(other, ComposedFrame{Frame, Drawn, false});
   EXPECT_EQ(other.Tree.LeafLevel, 6);
   ASSERT_EQ(ColourTreeLeaves(other.Tree).size(), 1u);
   EXPECT_EQ(ColourTreeLeaves(other.Tree)[0].Depth, 6u);
