@@ -16,6 +16,7 @@
 struct ColourRun {
   ColourTreeRecord Tree;
   ScanBatch Scan;
+  GroupedFrame Grouped;       // the frame being scanned, when the scan groups it itself
   ColourHistogram Histogram;  // "/HQ": what the scan gathered
   RefinedPaletteRecord Refined;
   ErrorTables Diffusion;

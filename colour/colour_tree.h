@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "colour/mapping_table.h"
 #include "colour/node_pool.h"
+#include "colour/scan_batch.h"
 #include "colour/tree_node.h"
 #include "core/frame_source.h"
 #include "core/picture_buffer.h"
@@ -67,11 +69,19 @@ void HalveHeavyLeaves(ColourTreeRecord& tree);
 
 // Adds the colours inside the drawn rectangle of a composed frame to the
 // run's tree (indices into its Colours when it is colour-mapped, else 4-byte
-// pixels) and, with "/HQ", to its histogram.
-void ScanPicture(ColourRun& colour, const ComposedFrame& frame);
+// pixels) and, with "/HQ", to its histogram. A true-colour frame is grouped
+// first (GroupFrameRows), unless `grouped` holds its grouping already.
+void ScanPicture(ColourRun& colour, const ComposedFrame& frame, const GroupedFrame* grouped = nullptr);
+// Groups the pixels inside the drawn rectangle of a 4-byte picture, row by
+// row, as ScanPicture adds them; `batch` is the grouping's working table.
+void GroupFrameRows(ScanBatch& batch, const PictureBuffer& picture, const DrawnRectangle& drawn,
+                    GroupedFrame& grouped);
+// The grouping of the frame composeFrame gave last, or nullptr.
+using GroupedFrameSource = std::function<const GroupedFrame*()>;
 // The scanning pass of a run-wide palette: composes and scans every
 // ScanStep-th output frame.
-void CreatePalette(ColourRun& colour, const ComposedFrameSource& composeFrame);
+void CreatePalette(ColourRun& colour, const ComposedFrameSource& composeFrame,
+                   const GroupedFrameSource& groupedFrame = {});
 // True for the frames the scanning pass composes (a step of 0 scans all).
 bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep);
 

@@ -4,6 +4,7 @@
 
 #include "colour/colour_run.h"
 #include "colour/frame_mapping.h"
+#include "colour/mapping_table.h"
 #include "colour/refine_palette.h"
 #include "core/console_messages.h"
 #include "core/fatal_error.h"
@@ -25,7 +26,10 @@ void StartMappingProgress() {
   ProgressStart();
 }
 
-void MapFrame(ColourRun& colour, PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* stable) {
+namespace {
+
+void MapFrameWith(ColourTreeRecord& tree, RefinedPaletteRecord& refined, ErrorTables& diffusion, PictureBuffer& frame,
+                  const DrawnRectangle& drawn, StableFrames* stable) {
   const MapArea area = AreaToMap(frame, drawn, kTrueColourBytes);
   const JobSettingsRecord& settings = JobSettings;
   const bool makesIndices = settings.PaletteKind != PaletteKindCode::TrueColour;
@@ -35,12 +39,12 @@ void MapFrame(ColourRun& colour, PictureBuffer& frame, const DrawnRectangle& dra
     case PaletteKindCode::Optimal:
     case PaletteKindCode::OptimalPerPicture:
     case PaletteKindCode::FromFile:
-      if (PaletteIsRefined(colour.Refined))
-        MapToNearest(colour.Refined, colour.Diffusion, frame, area, kept);
+      if (PaletteIsRefined(refined))
+        MapToNearest(refined, diffusion, frame, area, kept);
       else
-        MapThroughTree(colour.Tree, colour.Diffusion, frame, area, kept);
+        MapThroughTree(tree, diffusion, frame, area, kept);
       break;
-    case PaletteKindCode::Grey: MapToGrey(colour.Diffusion, frame, area); break;
+    case PaletteKindCode::Grey: MapToGrey(diffusion, frame, area); break;
     case PaletteKindCode::Fixed332: MapTo332(frame, area); break;
     case PaletteKindCode::TrueColour:
       if (settings.BytesPerPixel == 2) {
@@ -54,4 +58,30 @@ void MapFrame(ColourRun& colour, PictureBuffer& frame, const DrawnRectangle& dra
       FatalError("Some palette types not supported yet.");
   }
   if (stable != nullptr) RestoreStablePixels(*stable, frame, area);
+}
+
+}  // namespace
+
+void MapFrame(ColourRun& colour, PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* stable) {
+  MapFrameWith(colour.Tree, colour.Refined, colour.Diffusion, frame, drawn, stable);
+}
+
+bool MapsFramesAlike(ColourRun& colour) {
+  const JobSettingsRecord& settings = JobSettings;
+  switch (settings.PaletteKind) {
+    case PaletteKindCode::Optimal:
+    case PaletteKindCode::FromFile:
+      if (PaletteIsRefined(colour.Refined) || !settings.RemapColourMapped) return false;
+      // Made now, so that every later mapping only reads it.
+      CurrentMappingTable(colour.Tree);
+      return true;
+    case PaletteKindCode::Grey:
+    case PaletteKindCode::Fixed332: return settings.RemapColourMapped;
+    case PaletteKindCode::TrueColour: return settings.RemapColourMapped && settings.OutputFormat == OutputFormatCode::Flic;
+    default: return false;
+  }
+}
+
+void MapFrameAlike(ColourRun& colour, ErrorTables& diffusion, PictureBuffer& frame, const DrawnRectangle& drawn) {
+  MapFrameWith(colour.Tree, colour.Refined, diffusion, frame, drawn, nullptr);
 }

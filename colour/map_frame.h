@@ -20,6 +20,14 @@ struct ColourRun;  // colour_run.h
 // With `stable`, pixels that have not changed since the frame before keep
 // their indices (see StableFrames); packed pixels ignore it.
 void MapFrame(ColourRun& colour, PictureBuffer& frame, const DrawnRectangle& drawn, StableFrames* stable = nullptr);
+// True when every frame of the output run maps the same way whatever came
+// before (one palette for the run, fixed tables, no stable frames kept by the
+// caller), so that another thread may map frames with MapFrameAlike beside
+// the run's own mapping; then makes the tables that mapping only reads.
+bool MapsFramesAlike(ColourRun& colour);
+// MapFrame without stable frames, with error tables of the calling thread's
+// own and the run's tree and palette read only.
+void MapFrameAlike(ColourRun& colour, ErrorTables& diffusion, PictureBuffer& frame, const DrawnRectangle& drawn);
 // The error-diffusion table of Floyd-Steinberg and Sierra Lite, made at the
 // start of an output run and released at its end. MapFrame makes it itself
 // when it is missing.

@@ -28,7 +28,8 @@ bool PaletteFromTree(PaletteKindCode kind) {
 
 }  // namespace
 
-void PreparePalette(ColourRun& colour, const ComposedFrameSource& composeFrame) {
+void PreparePalette(ColourRun& colour, const ComposedFrameSource& composeFrame,
+                    const GroupedFrameSource& groupedFrame) {
   const JobSettingsRecord& settings = JobSettings;
   const PaletteKindCode kind = settings.PaletteKind;
   if (!settings.RemapColourMapped && kind != PaletteKindCode::OptimalPerPicture) {
@@ -36,7 +37,7 @@ void PreparePalette(ColourRun& colour, const ComposedFrameSource& composeFrame) 
     return;
   }
   switch (kind) {
-    case PaletteKindCode::Optimal: CreatePalette(colour, composeFrame); break;
+    case PaletteKindCode::Optimal: CreatePalette(colour, composeFrame, groupedFrame); break;
     case PaletteKindCode::Fixed332: Build332(); break;
     case PaletteKindCode::Grey: BuildGreyRamp(); break;
     default: break;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "colour/colour_tree.h"
 #include "core/frame_source.h"
 
 // 256 entries of red, green, blue, 8 bits each; all zero at start. A palette
@@ -19,7 +20,8 @@ struct ColourRun;  // colour_run.h
 // for Optimal, the file's colours (already in the tree) for FromFile, a grey
 // ramp, or 3/3/2. A run whose frames hold no colour to make an octree palette
 // from ends with an error.
-void PreparePalette(ColourRun& colour, const ComposedFrameSource& composeFrame);
+void PreparePalette(ColourRun& colour, const ComposedFrameSource& composeFrame,
+                    const GroupedFrameSource& groupedFrame = {});
 // GreyLevels entries from black up in steps of 2^GreyShift; "/G" without a
 // number settles to 64 levels for an FLI-sized flic, 256 otherwise.
 void BuildGreyRamp();

@@ -24,3 +24,29 @@ struct ScanBatch {
   std::vector<Group> Groups;        // kPixelsPerBatch
   uint32_t GroupCount = 0;
 };
+
+// A frame's pixels grouped as the scan adds them, row by row. Grouping needs
+// no tree, so the thread that composes the frames can group one while the
+// run's thread adds the frame before to the tree.
+struct ScanGroup {
+  uint32_t Pixel;   // one of its colours, as a pixel word
+  uint32_t Weight;  // at most kPixelsPerBatch
+  uint32_t SumRed;
+  uint32_t SumGreen;
+  uint32_t SumBlue;
+};
+
+struct GroupedRow {
+  uint32_t GroupEnd = 0;    // its groups end here; they start where the row before's end
+  uint32_t LastPixel = 0;   // the row's own last run, which stays open
+  uint32_t LastWeight = 0;
+  bool Drawn = false;       // the drawn rectangle reaches into the row
+  bool LastRunIsWholeRow = false;
+};
+
+struct GroupedFrame {
+  int32_t Top = 0;           // picture row of Rows[0]
+  uint32_t PictureRows = 0;  // for the progress figures
+  std::vector<GroupedRow> Rows;
+  std::vector<ScanGroup> Groups;
+};

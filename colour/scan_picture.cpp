@@ -87,28 +87,28 @@ void GatherPixels(ScanBatch& batch, const uint8_t* first, uint32_t count) {
   batch.GroupCount = groupCount;
 }
 
-// Everything gathered goes into the tree; the batch is empty afterwards.
-void AddBatch(ColourTreeRecord& tree, ScanBatch& batch) {
+// Everything gathered goes after the groups of `grouped`; the batch is
+// empty afterwards.
+void TakeBatch(ScanBatch& batch, std::vector<ScanGroup>& groups) {
   uint16_t* const slotOfKey = batch.SlotOfKey.data();
-  const ScanBatch::Group* const groups = batch.Groups.data();
+  const ScanBatch::Group* const gathered = batch.Groups.data();
   const uint32_t groupCount = batch.GroupCount;
   for (uint32_t slot = 0; slot < groupCount; ++slot) {
-    const ScanBatch::Group& group = groups[slot];
-    AddColourGroup(tree, {RedOf(group.Pixel), GreenOf(group.Pixel), BlueOf(group.Pixel), group.Weight, group.SumRed,
-                          group.SumGreen, group.SumBlue});
+    const ScanBatch::Group& group = gathered[slot];
+    groups.push_back({group.Pixel, group.Weight, group.SumRed, group.SumGreen, group.SumBlue});
     slotOfKey[group.Key] = 0;
   }
   batch.GroupCount = 0;
 }
 
-// Adds pixels [first, end) of a row, a batch at a time.
-void AddPixels(ColourTreeRecord& tree, ScanBatch& batch, const uint8_t* first, const uint8_t* end) {
+// Groups pixels [first, end) of a row, a batch at a time.
+void GroupPixels(ScanBatch& batch, const uint8_t* first, const uint8_t* end, std::vector<ScanGroup>& groups) {
   if (batch.SlotOfKey.empty()) batch.SlotOfKey.assign(kMappingTableSize, 0);
   if (batch.Groups.empty()) batch.Groups.resize(kPixelsPerBatch);
   while (first != end) {
     const auto count = static_cast<uint32_t>(std::min<ptrdiff_t>((end - first) / 4, kPixelsPerBatch));
     GatherPixels(batch, first, count);
-    AddBatch(tree, batch);
+    TakeBatch(batch, groups);
     first += 4 * count;
   }
 }
@@ -124,32 +124,31 @@ uint32_t PixelWord(const uint8_t* pixel) {
 // row waits, and everything before it is added before the row's reduction.
 // Colours added between two reductions may be added in any order and
 // grouped, which gives the same tree.
-void ScanPixels(ColourTreeRecord& tree, ScanBatch& batch, const PictureBuffer& picture, const DrawnRectangle& drawn) {
-  const ScanArea area = AreaToScan(picture, drawn, 4);
+void AddGroupedRows(ColourTreeRecord& tree, const GroupedFrame& grouped) {
   bool haveRun = false;
   uint32_t runPixel = 0;
   int64_t runWeight = 0;
-  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
-    if (area.Left <= area.Right) {
-      const uint8_t* first = picture.Rows[y] + 4 * area.Left;
-      const uint8_t* end = picture.Rows[y] + 4 * (area.Right + 1);
-      // The row's own last run: it stays open.
-      const uint32_t lastPixel = PixelWord(end - 4);
-      const uint8_t* lastRun = end - 4;
-      while (lastRun != first && PixelWord(lastRun - 4) == lastPixel) lastRun -= 4;
-      const int64_t lastWeight = (end - lastRun) / 4;
-      if (lastRun == first && haveRun && runPixel == lastPixel) {
-        runWeight += lastWeight;  // the whole row goes on with the open run
+  uint32_t groupStart = 0;
+  for (size_t r = 0; r < grouped.Rows.size(); ++r) {
+    const GroupedRow& row = grouped.Rows[r];
+    if (row.Drawn) {
+      if (row.LastRunIsWholeRow && haveRun && runPixel == row.LastPixel) {
+        runWeight += row.LastWeight;  // the whole row goes on with the open run
       } else {
         if (haveRun) AddRun(tree, runPixel, runWeight);
-        AddPixels(tree, batch, first, lastRun);
+        for (uint32_t k = groupStart; k < row.GroupEnd; ++k) {
+          const ScanGroup& group = grouped.Groups[k];
+          AddColourGroup(tree, {RedOf(group.Pixel), GreenOf(group.Pixel), BlueOf(group.Pixel), group.Weight,
+                                group.SumRed, group.SumGreen, group.SumBlue});
+        }
         haveRun = true;
-        runPixel = lastPixel;
-        runWeight = lastWeight;
+        runPixel = row.LastPixel;
+        runWeight = row.LastWeight;
       }
     }
+    groupStart = row.GroupEnd;
     ReduceTree(tree);
-    ProgressUpdate(static_cast<uint32_t>(y), picture.RowCount);
+    ProgressUpdate(static_cast<uint32_t>(grouped.Top + static_cast<int32_t>(r)), grouped.PictureRows);
   }
   if (haveRun) {
     AddRun(tree, runPixel, runWeight);
@@ -159,14 +158,44 @@ void ScanPixels(ColourTreeRecord& tree, ScanBatch& batch, const PictureBuffer& p
 
 }  // namespace
 
-void ScanPicture(ColourRun& colour, const ComposedFrame& frame) {
+void GroupFrameRows(ScanBatch& batch, const PictureBuffer& picture, const DrawnRectangle& drawn,
+                    GroupedFrame& grouped) {
+  const ScanArea area = AreaToScan(picture, drawn, 4);
+  grouped.Top = area.Top;
+  grouped.PictureRows = picture.RowCount;
+  grouped.Rows.clear();
+  grouped.Groups.clear();
+  for (int32_t y = area.Top; y <= area.Bottom; ++y) {
+    GroupedRow row;
+    if (area.Left <= area.Right) {
+      const uint8_t* first = picture.Rows[y] + 4 * area.Left;
+      const uint8_t* end = picture.Rows[y] + 4 * (area.Right + 1);
+      const uint32_t lastPixel = PixelWord(end - 4);
+      const uint8_t* lastRun = end - 4;
+      while (lastRun != first && PixelWord(lastRun - 4) == lastPixel) lastRun -= 4;
+      row.Drawn = true;
+      row.LastPixel = lastPixel;
+      row.LastWeight = static_cast<uint32_t>((end - lastRun) / 4);
+      row.LastRunIsWholeRow = lastRun == first;
+      GroupPixels(batch, first, lastRun, grouped.Groups);
+    }
+    row.GroupEnd = static_cast<uint32_t>(grouped.Groups.size());
+    grouped.Rows.push_back(row);
+  }
+}
+
+void ScanPicture(ColourRun& colour, const ComposedFrame& frame, const GroupedFrame* grouped) {
   BeginStatusLine();
   StatusWrite(" Scanning, ");
   ProgressStart();
-  if (frame.ColourMapped)
+  if (frame.ColourMapped) {
     ScanIndices(colour.Tree, frame.Picture, frame.Drawn, *frame.Colours);
-  else
-    ScanPixels(colour.Tree, colour.Scan, frame.Picture, frame.Drawn);
+  } else if (grouped != nullptr) {
+    AddGroupedRows(colour.Tree, *grouped);
+  } else {
+    GroupFrameRows(colour.Scan, frame.Picture, frame.Drawn, colour.Grouped);
+    AddGroupedRows(colour.Tree, colour.Grouped);
+  }
   if (JobSettings.RefinedPalette) AddFrameToHistogram(colour.Histogram, frame);
   HalveHeavyLeaves(colour.Tree);
   ProgressDone();
@@ -176,7 +205,7 @@ bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep) {
   return scanStep == 0 || frameIndex % scanStep == 0;
 }
 
-void CreatePalette(ColourRun& colour, const ComposedFrameSource& composeFrame) {
+void CreatePalette(ColourRun& colour, const ComposedFrameSource& composeFrame, const GroupedFrameSource& groupedFrame) {
   const uint32_t startTime = ClockMs();
   OpenStatusLine("Creating palette...");
   SetColourLimit(colour.Tree, JobSettings.MaxColors);  // the limit while colours are gathered
@@ -185,7 +214,7 @@ void CreatePalette(ColourRun& colour, const ComposedFrameSource& composeFrame) {
     if (!FrameIsScanned(index, JobSettings.ScanStep)) continue;
     LabelOutputFrame(index, frameCount);
     const ComposedFrame frame = composeFrame(index);
-    ScanPicture(colour, frame);
+    ScanPicture(colour, frame, groupedFrame ? groupedFrame() : nullptr);
     FreePicture(frame.Picture);
     PollEscape();
   }

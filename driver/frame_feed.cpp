@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "colour/colour_tree.h"
+#include "colour/map_frame.h"
 #include "core/layers.h"
 #include "platform/process_end.h"
 
@@ -49,12 +51,30 @@ thread_local FedFrame* tComposing = nullptr;
   for (;;) pause();
 }
 
-void Keep(FedFrame& fed, const ComposedFrame& frame) {
+void Keep(FrameFeed& feed, FedFrame& fed, const ComposedFrame& frame) {
   MovePicture(fed.Picture, frame.Picture);
   fed.Drawn = frame.Drawn;
   fed.ColourMapped = frame.ColourMapped;
   fed.Colours = *frame.Colours;
   fed.Names = CurrentPictureNames();
+  const bool mapping = feed.Work.MapAlike != nullptr;
+  if ((!feed.Work.GroupForScan && !mapping) || fed.ColourMapped) return;
+  bool waited;
+  {
+    std::lock_guard<std::mutex> lock(feed.Lock);
+    waited = feed.Waiting;
+  }
+  if (waited) return;
+  if (mapping) {
+    MapFrameAlike(*feed.Work.MapAlike, feed.Diffusion, fed.Picture, fed.Drawn);
+    fed.IsMapped = true;
+    return;
+  }
+  fed.Grouped.Groups.reserve(feed.GroupsBefore + feed.GroupsBefore / 8);
+  GroupFrameRows(feed.Batch, fed.Picture, fed.Drawn, fed.Grouped);
+  feed.GroupsBefore = fed.Grouped.Groups.size();
+  fed.IsGrouped = true;
+  if (!feed.Work.KeepPictures) FreePicture(fed.Picture);
 }
 
 void Compose(FrameFeed& feed) {
@@ -74,8 +94,8 @@ void Compose(FrameFeed& feed) {
     tComposing = &fed;
     RecordConsoleInto(&fed.Console);
     const ComposedFrame frame = feed.Compose(index);
+    Keep(feed, fed, frame);
     RecordConsoleInto(nullptr);
-    Keep(fed, frame);
     tComposing = nullptr;
     {
       std::lock_guard<std::mutex> lock(feed.Lock);
@@ -123,10 +143,14 @@ bool ComposesAhead() {
   return threads == nullptr || std::strcmp(threads, "1") != 0;
 }
 
-void StartFrameFeed(FrameFeed& feed, ComposedFrameSource compose, std::vector<uint32_t> order, bool ahead) {
+void StartFrameFeed(FrameFeed& feed, ComposedFrameSource compose, std::vector<uint32_t> order, bool ahead,
+                    FeedWork work) {
   feed.Compose = std::move(compose);
+  feed.Work = work;
   feed.Order = std::move(order);
   feed.Taken = 0;
+  feed.Waiting = false;
+  feed.GroupsBefore = 0;
   feed.Done = false;
   feed.Parked = false;
   feed.Stopping = false;
@@ -149,12 +173,16 @@ ComposedFrame TakeFedFrame(FrameFeed& feed, uint32_t index) {
     feed.Current.ColourMapped = frame.ColourMapped;
     feed.Current.Colours = *frame.Colours;
     feed.Current.Names = CurrentPictureNames();
+    feed.Current.IsGrouped = false;
+    feed.Current.IsMapped = false;
     return CurrentOf(feed);
   }
   ++feed.Taken;
   {
     std::unique_lock<std::mutex> lock(feed.Lock);
+    feed.Waiting = true;
     feed.Changed.wait(lock, [&] { return !feed.Ready.empty() || feed.Done; });
+    feed.Waiting = false;
     if (feed.Ready.empty()) {
       lock.unlock();
       StopFrameFeed(feed);
@@ -169,8 +197,13 @@ ComposedFrame TakeFedFrame(FrameFeed& feed, uint32_t index) {
   return CurrentOf(feed);
 }
 
+const GroupedFrame* TakenFrameGrouping(const FrameFeed& feed) {
+  return feed.Current.IsGrouped ? &feed.Current.Grouped : nullptr;
+}
+
 void StopFrameFeed(FrameFeed& feed) {
   StopComposer(feed);
+  ReleaseErrorTable(feed.Diffusion);
   for (FedFrame& fed : feed.Ready) FreePicture(fed.Picture);
   feed.Ready.clear();
   feed.Taken = feed.Order.size();

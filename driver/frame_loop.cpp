@@ -155,6 +155,7 @@ void ProduceFrame(FrameFeed& feed, ColourRun& colour, uint32_t index, StableFram
   const OutputFormatCode format = settings.OutputFormat;
   const ComposedFrame frame = TakeFedFrame(feed, index);
   const FrameNames& names = feed.Current.Names;
+  const bool mapped = feed.Current.IsMapped;
   if (!settings.RemapColourMapped && !frame.ColourMapped)
     FatalError("Can't specify /NM unless you're using colormapped pictures.");
   // Kept indices have no true-colour form to be written or packed in.
@@ -165,10 +166,11 @@ void ProduceFrame(FrameFeed& feed, ColourRun& colour, uint32_t index, StableFram
       settings.PaletteKind == PaletteKindCode::OptimalPerPicture && settings.RemapColourMapped;
   if (settings.PaletteKind != PaletteKindCode::TrueColour) {
     if (settings.PaletteKind == PaletteKindCode::OptimalPerPicture) BuildPicturePalette(colour, frame, palettes);
-    if (settings.RemapColourMapped) MapFrame(colour, frame.Picture, frame.Drawn, stable);
+    if (settings.RemapColourMapped && !mapped) MapFrame(colour, frame.Picture, frame.Drawn, stable);
     if (!IsAnimationOutput(format)) WriteStillFrame(frame, index, names);
   } else if (format == OutputFormatCode::Flic) {
-    MapFrame(colour, frame.Picture, frame.Drawn);  // packs the pixels into the flic's 15-bit or 24-bit form
+    // packs the pixels into the flic's 15-bit or 24-bit form
+    if (!mapped) MapFrame(colour, frame.Picture, frame.Drawn);
   } else if (!IsAnimationOutput(format)) {
     WriteStillFrame(frame, index, names);
   }
@@ -207,15 +209,24 @@ void ProduceOutput(ReaderContext& readers, ColourRun& colour) {
   {
     // A run whose frames give no colour for an octree palette ends here with
     // its message, before any output file is made.
-    StartFrameFeed(feed, compose, PaletteFrameOrder(), ahead);
-    PreparePalette(colour, [&feed](uint32_t index) { return TakeFedFrame(feed, index); });
+    // The composing thread also groups each frame's pixels for the scan; the
+    // scan then needs the picture itself only for the "/HQ" histogram.
+    const FeedWork scanWork{JobSettings.PaletteKind == PaletteKindCode::Optimal, JobSettings.RefinedPalette};
+    StartFrameFeed(feed, compose, PaletteFrameOrder(), ahead, scanWork);
+    PreparePalette(
+        colour, [&feed](uint32_t index) { return TakeFedFrame(feed, index); },
+        [&feed] { return TakenFrameGrouping(feed); });
     StopFrameFeed(feed);
     FreePicture(feed.Current.Picture);
   }
 
   const OutputFormatCode format = JobSettings.OutputFormat;
-  if (format != OutputFormatCode::Col && format != OutputFormatCode::Map)
-    StartFrameFeed(feed, compose, EveryFrame(), ahead);
+  if (format != OutputFormatCode::Col && format != OutputFormatCode::Map) {
+    // Frames that map alike are mapped by whichever thread is free.
+    FeedWork outputWork;
+    if (ahead && !JobSettings.StableFrames && MapsFramesAlike(colour)) outputWork.MapAlike = &colour;
+    StartFrameFeed(feed, compose, EveryFrame(), ahead, outputWork);
+  }
   switch (format) {
     case OutputFormatCode::Col:  WriteColFile(); break;
     case OutputFormatCode::Map:  WriteMapFile(); break;

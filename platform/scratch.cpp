@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -23,7 +24,10 @@ constexpr int kDirectorySweeps = 8;
 
 char gDirectoryPath[PATH_MAX];
 char gScratchNames[kMaxScratchNames][NAME_MAX + 1];
-volatile sig_atomic_t gScratchNameCount = 0;
+// Published with release order once a name is complete, so that the end hook
+// (on a signal too, and while another thread hands out names) reads only
+// whole names; a lock-free atomic is safe in a signal handler.
+std::atomic<int> gScratchNameCount{0};
 std::string gScratchDirectory;
 bool gHookRegistered = false;
 // Names are handed out to the run's thread and the one that reads ahead.
@@ -61,26 +65,28 @@ void RemoveScratchFiles() {
   if (gDirectoryPath[0] == '\0') return;
   int directoryFd = open(gDirectoryPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd >= 0) {
-    for (int i = 0; i < gScratchNameCount; ++i) unlinkat(directoryFd, gScratchNames[i], 0);
+    const int names = gScratchNameCount.load(std::memory_order_acquire);
+    for (int i = 0; i < names; ++i) unlinkat(directoryFd, gScratchNames[i], 0);
     // The thread that reads ahead may make a file in between: sweep again,
     // a few times, until the directory goes.
     for (int sweep = 0; sweep < kDirectorySweeps && rmdir(gDirectoryPath) != 0 && errno == ENOTEMPTY; ++sweep)
       UnlinkEverything(directoryFd);
     close(directoryFd);
   }
-  gScratchNameCount = 0;
+  gScratchNameCount.store(0, std::memory_order_release);
   gDirectoryPath[0] = '\0';
 }
 
 void RecordScratchName(std::string_view name) {
   if (name.empty() || name.size() > NAME_MAX || name.find('/') != std::string_view::npos) return;
-  for (int i = 0; i < gScratchNameCount; ++i) {
+  const int count = gScratchNameCount.load(std::memory_order_relaxed);
+  for (int i = 0; i < count; ++i) {
     if (name == gScratchNames[i]) return;
   }
-  if (gScratchNameCount == kMaxScratchNames) return;  // the sweep at the end still finds it
-  std::memcpy(gScratchNames[gScratchNameCount], name.data(), name.size());
-  gScratchNames[gScratchNameCount][name.size()] = '\0';
-  gScratchNameCount = gScratchNameCount + 1;  // only after the name is complete
+  if (count == kMaxScratchNames) return;  // the sweep at the end still finds it
+  std::memcpy(gScratchNames[count], name.data(), name.size());
+  gScratchNames[count][name.size()] = '\0';
+  gScratchNameCount.store(count + 1, std::memory_order_release);  // only after the name is complete
 }
 
 }  // namespace
