@@ -20,8 +20,15 @@ ProgramResult RunProgram(const std::string& binary, const std::vector<std::strin
   int errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
+  // A setting given here replaces the inherited one of the same name.
+  const auto nameOf = [](const std::string& setting) { return setting.substr(0, setting.find('=')); };
   std::vector<std::string> envStrings;
-  for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string setting = *e;
+    bool replaced = false;
+    for (const auto& extra : extraEnvironment) replaced = replaced || nameOf(extra) == nameOf(setting);
+    if (!replaced) envStrings.push_back(setting);
+  }
   for (const auto& extra : extraEnvironment) envStrings.push_back(extra);
 
   pid_t pid = fork();
