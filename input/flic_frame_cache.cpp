@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-bool SameFlicFile(const FlicFileKey& a, const FlicFileKey& b) {
-  return a.Path == b.Path && a.Size == b.Size && a.ModifiedTime == b.ModifiedTime;
-}
-
-void KeepFlicFrame(FlicFrameCache& cache, const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset,
+void KeepFlicFrame(FlicFrameCache& cache, const FileKey& key, int64_t frame, uint64_t nextFrameOffset,
                    const PictureBuffer& picture, const InputColours& palette) {
   cache.Key = key;
   cache.Frame = frame;

@@ -8,18 +8,10 @@
 #include <vector>
 
 #include "core/picture_buffer.h"
-
-// What tells one flic file from another: the full path, and the size and
-// modification time, so that a file rewritten under the same name is not
-// taken for the old one.
-struct FlicFileKey {
-  std::string Path;
-  uint64_t Size = 0;
-  int64_t ModifiedTime = 0;  // file clock ticks
-};
+#include "input/file_key.h"
 
 struct FlicFrameCache {
-  FlicFileKey Key;
+  FileKey Key;
   int64_t Frame = -1;           // 0-based frame held; -1 when empty
   uint64_t NextFrameOffset = 0; // file offset of the frame after it
   uint32_t BytesPerRow = 0;
@@ -33,9 +25,8 @@ struct FlicFrameCache {
   uint64_t FramesDecoded = 0;
 };
 
-bool SameFlicFile(const FlicFileKey& a, const FlicFileKey& b);
 // Stores the picture, palette and position of a decoded frame.
-void KeepFlicFrame(FlicFrameCache& cache, const FlicFileKey& key, int64_t frame, uint64_t nextFrameOffset,
+void KeepFlicFrame(FlicFrameCache& cache, const FileKey& key, int64_t frame, uint64_t nextFrameOffset,
                    const PictureBuffer& picture, const InputColours& palette);
 // Copies the cached rows into a buffer of the same shape and the cached
 // palette into `palette`.

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -265,13 +264,6 @@ uint64_t DecodeFrame(uint64_t offset, const FlicPicture& picture, std::vector<ui
   return offset + header.Size;
 }
 
-FlicFileKey KeyOfInputFile() {
-  std::error_code error;
-  const auto modified = std::filesystem::last_write_time(InputBuffer.Name, error);
-  const int64_t ticks = error ? 0 : static_cast<int64_t>(modified.time_since_epoch().count());
-  return {std::filesystem::absolute(InputBuffer.Name, error).string(), InputFileSize(), ticks};
-}
-
 }  // namespace
 
 PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, FlicFrameCache& cache,
@@ -284,10 +276,10 @@ PictureRead ReadFlicFrame(const std::string& fileName, uint32_t frame, PictureBu
   const uint32_t pixelBytes = header.Depth / 8u;
   AllocPicture(buffer, uint32_t{header.Width} * pixelBytes, header.Height);
 
-  const FlicFileKey key = KeyOfInputFile();
+  const FileKey key = KeyOfInputFile();
   int64_t start = 0;
   uint64_t offset = header.FirstFrameOffset != 0 ? header.FirstFrameOffset : kFlicDefaultFirstFrame;
-  if (SameFlicFile(cache.Key, key) && cache.Frame >= 0 && cache.Frame < frame &&
+  if ((cache.Key == key) && cache.Frame >= 0 && cache.Frame < frame &&
       cache.BytesPerRow == buffer.BytesPerRow && cache.RowCount == buffer.RowCount) {
     RestoreFlicFrame(cache, buffer, palette);
     start = cache.Frame + 1;

@@ -1,7 +1,6 @@
 #include "input/gif_frames.h"
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -17,17 +16,6 @@
 
 namespace {
 
-bool SameFile(const GifFileKey& a, const GifFileKey& b) {
-  return a.Path == b.Path && a.Size == b.Size && a.ModifiedTime == b.ModifiedTime;
-}
-
-GifFileKey KeyOfInputFile() {
-  std::error_code error;
-  const auto modified = std::filesystem::last_write_time(InputBuffer.Name, error);
-  const int64_t ticks = error ? 0 : static_cast<int64_t>(modified.time_since_epoch().count());
-  return {std::filesystem::absolute(InputBuffer.Name, error).string(), InputFileSize(), ticks};
-}
-
 void CopyPicture(const PictureBuffer& source, PictureBuffer& destination) {
   AllocPicture(destination, source.BytesPerRow, source.RowCount);
   std::memcpy(destination.Block, source.Block, size_t{source.BytesPerRow} * source.RowCount);
@@ -38,9 +26,9 @@ void CopyPicture(const PictureBuffer& source, PictureBuffer& destination) {
 PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuffer& buffer, GifFrameCache& cache,
                          InputColours& palette) {
   if (AvailableMemory() < kLzwDecoderStateBytes) FatalError("Unable to allocate memory to read GIF file.");
-  const GifFileKey key = KeyOfInputFile();
+  const FileKey key = KeyOfInputFile();
   // The same frame again needs no decoding; a later one continues.
-  const bool carryOn = cache.Valid && SameFile(cache.Key, key) && cache.Play.ImagesDrawn >= 1 &&
+  const bool carryOn = cache.Valid && (cache.Key == key) && cache.Play.ImagesDrawn >= 1 &&
                        cache.Play.ImagesDrawn <= frame + 1;
   // A read that ends half way leaves nothing to carry on from.
   cache.Valid = false;
@@ -73,7 +61,7 @@ PictureRead ReadGifFrame(const std::string& fileName, uint32_t frame, PictureBuf
 void ForgetGifFrames(GifFrameCache& cache) {
   ReleaseGifPlayback(cache.Play);
   cache.Play = GifPlayback{};
-  cache.Key = GifFileKey{};
+  cache.Key = FileKey{};
   cache.Valid = false;
   cache.NextBlockOffset = 0;
 }

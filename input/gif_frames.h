@@ -10,21 +10,13 @@
 #include <vector>
 
 #include "core/picture_buffer.h"
+#include "input/file_key.h"
 #include "input/gif_canvas.h"
 #include "input/reader_state.h"
 
-// What tells one file from another: the full path, and the size and
-// modification time, so that a file rewritten under the same name is not
-// taken for the old one.
-struct GifFileKey {
-  std::string Path;
-  uint64_t Size = 0;
-  int64_t ModifiedTime = 0;  // file clock ticks
-};
-
 // The last frame read: its canvas and everything the next image needs.
 struct GifFrameCache {
-  GifFileKey Key;
+  FileKey Key;
   bool Valid = false;            // false while a read is under way
   GifPlayback Play;              // Play.ImagesDrawn is the frame number + 1
   uint64_t NextBlockOffset = 0;  // file offset of the block after the last image

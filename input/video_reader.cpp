@@ -35,8 +35,8 @@ void SetUpLibraries(const std::string& name) {
   lib.av_max_alloc(static_cast<size_t>(std::min<uint64_t>(INT_MAX, AvailableMemory() / kLargestBlockShare)));
 }
 
-VideoFileKey KeyOfFile(const std::string& path) {
-  VideoFileKey key;
+FileKey KeyOfFile(const std::string& path) {
+  FileKey key;
   std::error_code error;
   const auto modified = std::filesystem::last_write_time(path, error);
   if (!error) key.ModifiedTime = static_cast<int64_t>(modified.time_since_epoch().count());
@@ -46,7 +46,7 @@ VideoFileKey KeyOfFile(const std::string& path) {
   return key;
 }
 
-VideoFileKey KeyOfMemory(const uint8_t* bytes, size_t size) {
+FileKey KeyOfMemory(const uint8_t* bytes, size_t size) {
   return {{}, size, static_cast<int64_t>(reinterpret_cast<intptr_t>(bytes))};
 }
 
@@ -86,7 +86,7 @@ VideoFacts FactsOf(const VideoDecoder& decoder) {
 
 // The clip open in the cache, opened (and its frames counted) unless it is
 // there already.
-VideoDecoder& OpenClip(VideoCache& cache, const VideoFileKey& key, const VideoSource& source,
+VideoDecoder& OpenClip(VideoCache& cache, const FileKey& key, const VideoSource& source,
                        const std::string& name) {
   SetUpLibraries(name);
   if (cache.Open && cache.Key == key) return cache.Decoder;

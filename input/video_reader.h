@@ -11,25 +11,19 @@
 #include <vector>
 
 #include "core/picture_buffer.h"
+#include "input/file_key.h"
 #include "input/reader_state.h"
 #include "input/video_decoder.h"
 #include "input/video_frame_table.h"
 #include "input/video_pixels.h"
 
-// What tells one clip from another: the full path, and the size and
-// modification time, so that a file rewritten under the same name is not
-// taken for the old one. A clip in memory is told by its address and size.
-struct VideoFileKey {
-  std::string Path;
-  uint64_t Size = 0;
-  int64_t ModifiedTime = 0;  // file clock ticks
-  bool operator==(const VideoFileKey&) const = default;
-};
+// A clip is told from another by its FileKey; a clip in memory by its
+// address and size.
 
 // The one clip kept open, with its converter, from the first question about
 // it (its frame count, while the input list is made) to its last frame.
 struct VideoCache {
-  VideoFileKey Key;
+  FileKey Key;
   bool Open = false;
   VideoDecoder Decoder;
   VideoScaler Scaler;

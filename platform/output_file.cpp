@@ -87,17 +87,12 @@ int CreateOutputFile(std::string_view finalPath) {
     }
     // Signals wait until the name is recorded, so an end in between can
     // neither leave the file behind nor remove someone else's.
-    sigset_t endSignals;
-    sigset_t previous;
-    sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGINT);
-    sigaddset(&endSignals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &endSignals, &previous);
+    const sigset_t previous = HoldEndSignals();
     // Mode 0666 under the umask, as any newly created file.
     int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     int openError = errno;
     if (fd >= 0) std::memcpy(gTemporaryPath, temporary.c_str(), temporary.size() + 1);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    ReleaseEndSignals(previous);
     if (fd >= 0) {
       gDescriptor = fd;
       gFinalPath = target;

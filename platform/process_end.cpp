@@ -128,16 +128,23 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-std::thread ThreadWithoutEndSignals(std::function<void()> body) {
-  // The new thread inherits the mask it is started with.
+sigset_t HoldEndSignals() {
   sigset_t endSignals;
   sigset_t previous;
   sigemptyset(&endSignals);
   sigaddset(&endSignals, SIGINT);
   sigaddset(&endSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &endSignals, &previous);
+  return previous;
+}
+
+void ReleaseEndSignals(const sigset_t& previous) { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+
+std::thread ThreadWithoutEndSignals(std::function<void()> body) {
+  // The new thread inherits the mask it is started with.
+  const sigset_t previous = HoldEndSignals();
   std::thread thread(std::move(body));
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  ReleaseEndSignals(previous);
   return thread;
 }
 

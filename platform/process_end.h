@@ -3,6 +3,8 @@
 // ends the run: a normal end, an error, or SIGINT / SIGTERM.
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
 #include <thread>
 
@@ -26,6 +28,11 @@ void AtOrderlyEndOf(DataEndHook hook, void* data);
 void DropOrderlyEndOf(DataEndHook hook, void* data);
 // Catches SIGINT and SIGTERM: runs the hooks and exits with 130 or 143.
 void InstallSignalHandlers();
+// Makes SIGINT and SIGTERM wait on the calling thread, and gives back the
+// mask before; ReleaseEndSignals restores it, and a waiting signal then
+// arrives. Threads started in between inherit the held mask.
+sigset_t HoldEndSignals();
+void ReleaseEndSignals(const sigset_t& previous);
 // Starts a thread that never takes SIGINT or SIGTERM, so that their handler
 // always runs on the thread that runs the hooks.
 std::thread ThreadWithoutEndSignals(std::function<void()> body);

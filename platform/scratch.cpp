@@ -114,16 +114,11 @@ bool MakeScratchDirectory() {
     return false;
   }
   // Signals wait until the hook can see the new directory.
-  sigset_t endSignals;
-  sigset_t previous;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGINT);
-  sigaddset(&endSignals, SIGTERM);
-  sigprocmask(SIG_BLOCK, &endSignals, &previous);
+  const sigset_t previous = HoldEndSignals();
   bool made = mkdtemp(pattern.data()) != nullptr;
   int error = errno;
   if (made) std::memcpy(gDirectoryPath, pattern.c_str(), pattern.size() + 1);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  ReleaseEndSignals(previous);
   if (!made) {
     errno = error;
     return false;
