@@ -214,6 +214,14 @@ class TerminalRun {
   std::string output_;
 };
 
+// The ways a run is stopped from outside, and the exit code of each.
+struct Stop {
+  const char* Label;
+  int Signal;  // 0: the ESC key
+  int ExitCode;
+};
+const Stop kStops[] = {{"ESC key", 0, 1}, {"SIGTERM", SIGTERM, 143}, {"SIGINT", SIGINT, 130}};
+
 bool HasTemporaryOutput(const fs::path& directory) {
   for (const auto& entry : fs::directory_iterator(directory))
     if (entry.path().filename().string().starts_with(".qor-")) return true;
@@ -224,14 +232,8 @@ bool HasTemporaryOutput(const fs::path& directory) {
 // stills once a temporary output file exists, for the palettes while the
 // pictures are scanned (the file is written in one go at the end).
 TEST(OutputSurvivalTest, EscapeAndSignalsLeaveTheOutputsThatWereThere) {
-  struct Stop {
-    const char* Label;
-    int Signal;  // 0: the ESC key
-    int ExitCode;
-  };
-  const Stop stops[] = {{"ESC key", 0, 1}, {"SIGTERM", SIGTERM, 143}, {"SIGINT", SIGINT, 130}};
   for (const Writer& writer : kWriters) {
-    for (const Stop& stop : stops) {
+    for (const Stop& stop : kStops) {
       SCOPED_TRACE(std::string(writer.Label) + ", " + stop.Label);
       SurvivalRun run;
       WriteFileBytes(run.Work() / "big.tga", NoiseTarga(640, 480, 3));
@@ -275,19 +277,13 @@ TEST(OutputSurvivalTest, EscapeAndSignalsLeaveTheOutputsThatWereThere) {
 // stopped while the palette is scanned and while the flic is written, with
 // the frames read ahead on a thread of their own and on the run's thread.
 TEST(OutputSurvivalTest, StopsWhileTheNextFramesAreReadAheadLeaveNothingBehind) {
-  struct Stop {
-    const char* Label;
-    int Signal;  // 0: the ESC key
-    int ExitCode;
-  };
-  const Stop stops[] = {{"ESC key", 0, 1}, {"SIGTERM", SIGTERM, 143}, {"SIGINT", SIGINT, 130}};
   std::vector<std::pair<std::string, std::string>> members;
   for (uint32_t k = 0; k < 8; ++k) members.emplace_back("F" + std::to_string(k) + ".TGA", NoiseTarga(640, 480, k));
   const std::string archive = StoredZip(members);
   const Writer& flic = kWriters[0];
   for (const char* threads : {"2", "1"}) {
     for (const bool scanning : {true, false}) {
-      for (const Stop& stop : stops) {
+      for (const Stop& stop : kStops) {
         SCOPED_TRACE(std::string(scanning ? "scanning, " : "writing, ") + stop.Label + ", QOR_THREADS=" + threads);
         SurvivalRun run;
         WriteFileBytes(run.Work() / "FRAMES.ZIP", archive);
