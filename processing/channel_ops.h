@@ -7,7 +7,6 @@
 
 #include "core/layers.h"
 #include "core/picture_buffer.h"
-#include "processing/compose.h"
 
 // Replaces a colour-mapped picture by its 4-byte form: each index becomes its
 // entry of `colours`.
