@@ -84,6 +84,8 @@ void CreatePalette(ColourRun& colour, const ComposedFrameSource& composeFrame,
                    const GroupedFrameSource& groupedFrame = {});
 // True for the frames the scanning pass composes (a step of 0 scans all).
 bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep);
+// The frames the scanning pass takes, in order.
+std::vector<uint32_t> ScannedFrames();
 
 // Makes Palette (colour/palette.h) from the tree, adds the standard colours
 // while there is room, and completes the tree. An empty tree leaves Palette

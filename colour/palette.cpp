@@ -22,17 +22,28 @@ void TakeFirstPicturePalette(const ComposedFrameSource& composeFrame) {
   FreePicture(frame.Picture);
 }
 
+// "/NM" without a palette per picture.
+bool TakesFirstPicturePalette() {
+  return !JobSettings.RemapColourMapped && JobSettings.PaletteKind != PaletteKindCode::OptimalPerPicture;
+}
+
 bool PaletteFromTree(PaletteKindCode kind) {
   return kind == PaletteKindCode::Optimal || kind == PaletteKindCode::FromFile;
 }
 
 }  // namespace
 
+std::vector<uint32_t> PaletteFrames() {
+  if (TakesFirstPicturePalette()) return {0};
+  if (JobSettings.PaletteKind == PaletteKindCode::Optimal) return ScannedFrames();
+  return {};
+}
+
 void PreparePalette(ColourRun& colour, const ComposedFrameSource& composeFrame,
                     const GroupedFrameSource& groupedFrame) {
   const JobSettingsRecord& settings = JobSettings;
   const PaletteKindCode kind = settings.PaletteKind;
-  if (!settings.RemapColourMapped && kind != PaletteKindCode::OptimalPerPicture) {
+  if (TakesFirstPicturePalette()) {
     TakeFirstPicturePalette(composeFrame);
     return;
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "colour/colour_tree.h"
 #include "core/frame_source.h"
@@ -22,6 +23,8 @@ struct ColourRun;  // colour_run.h
 // from ends with an error.
 void PreparePalette(ColourRun& colour, const ComposedFrameSource& composeFrame,
                     const GroupedFrameSource& groupedFrame = {});
+// The frames PreparePalette composes, in the order it takes them.
+std::vector<uint32_t> PaletteFrames();
 // GreyLevels entries from black up in steps of 2^GreyShift; "/G" without a
 // number settles to 64 levels for an FLI-sized flic, 256 otherwise.
 void BuildGreyRamp();

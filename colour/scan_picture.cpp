@@ -205,13 +205,19 @@ bool FrameIsScanned(uint32_t frameIndex, uint16_t scanStep) {
   return scanStep == 0 || frameIndex % scanStep == 0;
 }
 
+std::vector<uint32_t> ScannedFrames() {
+  std::vector<uint32_t> frames;
+  for (uint32_t index = 0; index < JobSettings.OutputFrameCount; ++index)
+    if (FrameIsScanned(index, JobSettings.ScanStep)) frames.push_back(index);
+  return frames;
+}
+
 void CreatePalette(ColourRun& colour, const ComposedFrameSource& composeFrame, const GroupedFrameSource& groupedFrame) {
   const uint32_t startTime = ClockMs();
   OpenStatusLine("Creating palette...");
   SetColourLimit(colour.Tree, JobSettings.MaxColors);  // the limit while colours are gathered
   const uint32_t frameCount = JobSettings.OutputFrameCount;
-  for (uint32_t index = 0; index < frameCount; ++index) {
-    if (!FrameIsScanned(index, JobSettings.ScanStep)) continue;
+  for (const uint32_t index : ScannedFrames()) {
     LabelOutputFrame(index, frameCount);
     const ComposedFrame frame = composeFrame(index);
     ScanPicture(colour, frame, groupedFrame ? groupedFrame() : nullptr);

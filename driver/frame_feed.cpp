@@ -22,10 +22,12 @@ thread_local FrameFeed* tFeed = nullptr;
 thread_local FedFrame* tComposing = nullptr;
 
 // The composing thread waits here, its work kept as it is, until the process
-// ends: the run's thread ends the run (EndProcess), never this one.
-[[noreturn]] void Park(FrameFeed& feed) {
+// ends: the run's thread ends the run (EndProcess), never this one. A frame
+// handed over goes first.
+[[noreturn]] void Park(FrameFeed& feed, FedFrame* handed = nullptr) {
   {
     std::lock_guard<std::mutex> lock(feed.Lock);
+    if (handed != nullptr) feed.Ready.push_back(std::move(*handed));
     feed.Done = true;
     feed.Parked = true;
   }
@@ -36,27 +38,25 @@ thread_local FedFrame* tComposing = nullptr;
 // An error while composing: the frame goes to the run's thread with its
 // console lines and the exit code, which end the run when it is taken.
 [[noreturn]] void HandOverEnd(int exitCode) {
-  FrameFeed& feed = *tFeed;
   RecordConsoleInto(nullptr);
   FedFrame outside;
   FedFrame& fed = tComposing != nullptr ? *tComposing : outside;
   fed.EndCode = exitCode;
-  {
-    std::lock_guard<std::mutex> lock(feed.Lock);
-    feed.Ready.push_back(std::move(fed));
-    feed.Done = true;
-    feed.Parked = true;
-  }
-  feed.Changed.notify_all();
-  for (;;) pause();
+  Park(*tFeed, &fed);
 }
 
-void Keep(FrameFeed& feed, FedFrame& fed, const ComposedFrame& frame) {
+// The composed frame as the run's thread takes it over.
+void TakeOver(FedFrame& fed, const ComposedFrame& frame) {
   MovePicture(fed.Picture, frame.Picture);
   fed.Drawn = frame.Drawn;
   fed.ColourMapped = frame.ColourMapped;
   fed.Colours = *frame.Colours;
   fed.Names = CurrentPictureNames();
+}
+
+// What the composing thread does beyond composing, unless the run's thread
+// already waits for the frame.
+void WorkAhead(FrameFeed& feed, FedFrame& fed) {
   const bool mapping = feed.Work.MapAlike != nullptr;
   if ((!feed.Work.GroupForScan && !mapping) || fed.ColourMapped) return;
   bool waited;
@@ -87,14 +87,13 @@ void Compose(FrameFeed& feed) {
     }
     if (feed.Stopping) break;
     FedFrame fed;
-    fed.Index = index;
     fed.Console.AtProgress = [&feed] {
       if (feed.Stopping) Park(feed);
     };
     tComposing = &fed;
     RecordConsoleInto(&fed.Console);
-    const ComposedFrame frame = feed.Compose(index);
-    Keep(feed, fed, frame);
+    TakeOver(fed, feed.Compose(index));
+    WorkAhead(feed, fed);
     RecordConsoleInto(nullptr);
     tComposing = nullptr;
     {
@@ -156,7 +155,8 @@ void StartFrameFeed(FrameFeed& feed, ComposedFrameSource compose, std::vector<ui
   feed.Stopping = false;
   feed.Ahead = ahead && feed.Order.size() > 1;
   if (!feed.Ahead) return;
-  AtOrderlyEndFirst(StopActiveFeed);
+  // Registered after the run's own release hooks, so it runs before them.
+  AtOrderlyEnd(StopActiveFeed);
   ActiveFeed = &feed;
   feed.Composer = ThreadWithoutEndSignals([&feed] { Compose(feed); });
 }
@@ -167,14 +167,8 @@ ComposedFrame TakeFedFrame(FrameFeed& feed, uint32_t index) {
   if (feed.Ahead && !expected) StopFrameFeed(feed);
   if (!feed.Ahead) {
     if (expected) ++feed.Taken;
-    const ComposedFrame frame = feed.Compose(index);
-    MovePicture(feed.Current.Picture, frame.Picture);
-    feed.Current.Drawn = frame.Drawn;
-    feed.Current.ColourMapped = frame.ColourMapped;
-    feed.Current.Colours = *frame.Colours;
-    feed.Current.Names = CurrentPictureNames();
-    feed.Current.IsGrouped = false;
-    feed.Current.IsMapped = false;
+    feed.Current = FedFrame{};
+    TakeOver(feed.Current, feed.Compose(index));
     return CurrentOf(feed);
   }
   ++feed.Taken;

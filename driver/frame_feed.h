@@ -27,7 +27,6 @@ inline constexpr size_t kFramesAhead = 2;
 
 // One composed frame, handed from the composing thread to the run's thread.
 struct FedFrame {
-  uint32_t Index = 0;
   PictureBuffer Picture;
   DrawnRectangle Drawn;
   bool ColourMapped = false;

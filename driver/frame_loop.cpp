@@ -114,19 +114,6 @@ void ProduceAnimation(FrameFeed& feed, ColourRun& colour, void (*writeAnimation)
   if (errorDiffusion) ReleaseErrorTable(colour.Diffusion);
 }
 
-// The frames the palette's preparation takes, in order.
-std::vector<uint32_t> PaletteFrameOrder() {
-  const JobSettingsRecord& settings = JobSettings;
-  std::vector<uint32_t> order;
-  if (!settings.RemapColourMapped && settings.PaletteKind != PaletteKindCode::OptimalPerPicture) {
-    order.push_back(0);
-  } else if (settings.PaletteKind == PaletteKindCode::Optimal) {
-    for (uint32_t index = 0; index < settings.OutputFrameCount; ++index)
-      if (FrameIsScanned(index, settings.ScanStep)) order.push_back(index);
-  }
-  return order;
-}
-
 std::vector<uint32_t> EveryFrame() {
   std::vector<uint32_t> order(JobSettings.OutputFrameCount);
   for (uint32_t index = 0; index < order.size(); ++index) order[index] = index;
@@ -212,7 +199,7 @@ void ProduceOutput(ReaderContext& readers, ColourRun& colour) {
     // The composing thread also groups each frame's pixels for the scan; the
     // scan then needs the picture itself only for the "/HQ" histogram.
     const FeedWork scanWork{JobSettings.PaletteKind == PaletteKindCode::Optimal, JobSettings.RefinedPalette};
-    StartFrameFeed(feed, compose, PaletteFrameOrder(), ahead, scanWork);
+    StartFrameFeed(feed, compose, PaletteFrames(), ahead, scanWork);
     PreparePalette(
         colour, [&feed](uint32_t index) { return TakeFedFrame(feed, index); },
         [&feed] { return TakenFrameGrouping(feed); });

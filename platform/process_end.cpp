@@ -28,7 +28,6 @@ EndHookSlot gEndHooks[kMaxEndHooks];
 volatile sig_atomic_t gEndHookCount = 0;
 
 EndTakeOver gEndTakeOver = nullptr;
-std::atomic<EndHook> gFirstOrderlyHook{nullptr};
 // A thread that is not the run's own hands its end to the run's thread.
 thread_local EndTakeOver tThreadEndTakeOver = nullptr;
 // Hooks may be added from any thread; the signal path only reads the table.
@@ -109,13 +108,7 @@ void DropOrderlyEndOf(DataEndHook hook, void* data) {
   }
 }
 
-void AtOrderlyEndFirst(EndHook hook) { gFirstOrderlyHook = hook; }
-
-void RunEndHooks() {
-  const EndHook first = gFirstOrderlyHook.exchange(nullptr);
-  if (first != nullptr) first();
-  RunHooks(false);
-}
+void RunEndHooks() { RunHooks(false); }
 
 void InstallSignalHandlers() {
   struct sigaction action {};

@@ -17,9 +17,6 @@ void AtProcessEnd(EndHook hook);
 // EndProcess and RunEndHooks, skipped on SIGINT and SIGTERM (whose _exit
 // gives every byte back anyway).
 void AtOrderlyEnd(EndHook hook);
-// The one orderly hook that runs before all others: it stops the threads
-// that still use what the others release. Signals skip it too.
-void AtOrderlyEndFirst(EndHook hook);
 // The same for a record on the stack of a function that may not return (the
 // run ends from deep inside it): `hook` frees what `data` holds. The owner
 // drops it before the record goes.

@@ -268,6 +268,20 @@ class RefinedPaletteRunTest : public ColourRunTest {
     words >> reading.Mode >> reading.Total >> reading.Colours;
     return reading;
   }
+  // Writes TREE... with `arguments` and NEAR... with them refined ("/HQ",
+  // and no "/HQ0").
+  void RunTreeAndRefined(const std::vector<std::string>& pictures, std::vector<std::string> options) {
+    std::vector<std::string> arguments = pictures;
+    arguments.push_back("/OTREE");
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    Qor(arguments);
+    std::erase(options, "/HQ0");
+    options.push_back("/HQ");
+    arguments = pictures;
+    arguments.push_back("/ONEAR");
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    Qor(arguments);
+  }
 };
 
 // The 256 greys, one column each, in 8 rows: four greys to every bin.
@@ -348,18 +362,13 @@ TEST_F(RefinedPaletteRunTest, PaletteIsFilledUpToTheColourLimit) {
       {{"/FG"}, ".GIF", 256},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {"pic.tga", "/OTREE"};
-    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
-    Qor(arguments);
-    arguments[1] = "/ONEAR";
-    std::erase(arguments, "/HQ0");
-    arguments.push_back("/HQ");
-    Qor(arguments);
+    RunTreeAndRefined({"pic.tga"}, c.Arguments);
+    const std::string label = c.Arguments.empty() ? "/HQ" : c.Arguments[0];
     const ErrorReading tree = Error("TREE" + c.Output, {"pic.tga"});
     const ErrorReading near = Error("NEAR" + c.Output, {"pic.tga"});
-    EXPECT_LT(tree.Colours, 100u) << arguments[2];
-    EXPECT_EQ(near.Colours, c.Colours) << arguments[2];
-    EXPECT_LT(near.Total, tree.Total) << arguments[2];
+    EXPECT_LT(tree.Colours, 100u) << label;
+    EXPECT_EQ(near.Colours, c.Colours) << label;
+    EXPECT_LT(near.Total, tree.Total) << label;
   }
 }
 
@@ -427,13 +436,7 @@ TEST_F(RefinedPaletteRunTest, EveryDitherAndWriterTakesTheRefinedPalette) {
       {{"/DO"}, ".FLC"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {"p*.tga", "/OTREE"};
-    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
-    Qor(arguments);
-    arguments[1] = "/ONEAR";
-    std::erase(arguments, "/HQ0");
-    arguments.push_back("/HQ");
-    Qor(arguments);
+    RunTreeAndRefined({"p*.tga"}, c.Arguments);
     const bool animation = c.Output[0] == '.';
     const std::vector<std::string> sources =
         animation ? std::vector<std::string>{"p1.tga", "p2.tga"} : std::vector<std::string>{"p1.tga"};

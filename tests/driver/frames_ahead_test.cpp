@@ -37,19 +37,23 @@ void MakeInputs(const fs::path& directory) {
     WriteFileBytes(directory / "cut" / name, name == "f005.tga" ? bytes.substr(0, bytes.size() / 2) : bytes);
 }
 
+// Every file under `directory`, by its relative name.
+std::map<std::string, std::string> FilesUnder(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), directory).string()] = ReadFileBytes(entry.path());
+  return files;
+}
+
 RunOutcome RunWithThreads(const std::vector<std::string>& arguments, const char* threads) {
   TempDir directory;
   MakeInputs(directory.Path());
-  std::map<std::string, std::string> before;
-  for (const auto& entry : fs::recursive_directory_iterator(directory.Path()))
-    if (entry.is_regular_file()) before[fs::relative(entry.path(), directory.Path()).string()] = "";
+  const std::map<std::string, std::string> inputs = FilesUnder(directory.Path());
   RunOutcome outcome;
   outcome.Result = RunProgram(QOR_BINARY, arguments, directory.Path(), {std::string("QOR_THREADS=") + threads});
   outcome.Result.Out = MaskElapsed(outcome.Result.Out);
-  for (const auto& entry : fs::recursive_directory_iterator(directory.Path())) {
-    const std::string name = fs::relative(entry.path(), directory.Path()).string();
-    if (entry.is_regular_file() && !before.contains(name)) outcome.Files[name] = ReadFileBytes(entry.path());
-  }
+  outcome.Files = FilesUnder(directory.Path());
+  std::erase_if(outcome.Files, [&inputs](const auto& file) { return inputs.contains(file.first); });
   return outcome;
 }
 
